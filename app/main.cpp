@@ -1,0 +1,54 @@
+#include "modetable.h"
+#include "qt1.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSharedPointer>
+#include <QVector>
+#include <algorithm>
+
+namespace {
+
+// One window per screen, each moved onto its screen before it goes full screen there.
+QVector<QSharedPointer<Qt1>> launchFullScreen()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const int n = std::max(1, int(screens.size()));
+    QVector<QSharedPointer<Qt1>> windows(n);
+    for (int i = 0; i < n; ++i) {
+        windows[i] = QSharedPointer<Qt1>(new Qt1(nullptr));
+        if (i < screens.size()) {
+            const QRect screen = screens.at(i)->geometry();
+            windows[i]->move(screen.topLeft());
+            // Without a window manager nothing acts on the full-screen state;
+            // the window covers its screen by itself either way.
+            windows[i]->resize(screen.size());
+        }
+        windows[i]->showFullScreen();
+    }
+    return windows;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    QVector<QSharedPointer<Qt1>> fullScreenWindows;
+
+    switch (ModeTable::choose(arguments).mode) {
+    case ModeTable::Mode::FullScreen:
+        fullScreenWindows = launchFullScreen();
+        break;
+    case ModeTable::Mode::Configuration:
+    case ModeTable::Mode::Preview:
+        qWarning("Zorvel: this build has only the full-screen mode (/s)");
+        return 2;
+    }
+
+    const int result = QApplication::exec();
+    fullScreenWindows.clear();
+    return result;
+}

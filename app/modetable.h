@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+// The screen-saver command line mapped to what the program does.
+namespace ModeTable {
+
+enum class Mode { Configuration, FullScreen, Preview };
+
+struct Choice
+{
+    int row;   // 1 to 4, the first row whose test matched
+    Mode mode;
+};
+
+// Reads entry 1 only; entry 0 is the program's path.
+Choice choose(const QStringList &arguments);
+
+// The preview row's host handle from entry 2, 0 when it is not a decimal int;
+// `present` tells whether there was an entry 2 at all.
+int previewHandle(const QStringList &arguments, bool *present);
+
+} // namespace ModeTable

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QRgb>
+#include <QVector>
+
+// The colour field's arithmetic as plain functions: no widget, no shared state.
+namespace FieldKernel {
+
+// The first row of band k when `height` rows are split into `bands` bands.
+int bandStart(int k, int height, int bands);
+
+// A scale drawn for an extent: extent / (draw % 10 + 10), truncated; 0 below 10 pixels.
+double scaleFor(int extent, int draw);
+
+// Fills `field` with height rows of width values for the radial scale s and the scale u.
+// A zero scale drops the terms it divides, so tiny widgets still get finite values.
+void generateHeightField(QVector<QVector<double>> &field, int width, int height, double s,
+                         double u);
+
+// Rows the wave moves per frame for a widget `width` pixels wide.
+int waveStep(int width);
+
+// d * frame as a 32-bit product that wraps instead of overflowing.
+int wavePhase(int step, int frame);
+
+// The wave's offset for row i at phase p; 0.5 when the radial scale is zero.
+double rowOffset(int row, int phase, double s);
+
+// One image row: pixel j gets the table colour of (offset + field[j]) * 10000.
+void renderRow(const double *field, QRgb *out, int width, double offset, const QRgb *table);
+
+} // namespace FieldKernel

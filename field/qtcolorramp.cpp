@@ -1,0 +1,50 @@
+#include "qtcolorramp.h"
+
+void QtColorRamp::addColor(const QRgb &color)
+{
+    colors.append(color);
+    step = 1.0 / colors.size();
+}
+
+void QtColorRamp::buildTable()
+{
+    table.resize(tableSize);
+    for (int i = 0; i < tableSize; ++i)
+        table[i] = colorAt(i / double(tableSize));
+}
+
+QRgb QtColorRamp::lookup(const int &value) const
+{
+    // The remainder alone would go negative below -5000; fold it once more so
+    // no value can index outside the table.
+    int index = value % tableSize;
+    if (index < 0)
+        index += tableSize;
+    return table.at(index);
+}
+
+QRgb QtColorRamp::colorAt(const double &t) const
+{
+    const int n = colors.size();
+    if (t <= 0.0)
+        return colors.first();
+    if (t >= 1.0)
+        return colors.last();
+    int k = int(t / step);
+    if (k > n - 1) // t a hair below 1 can round up to n
+        k = n - 1;
+    const double f = (t - k * step) / ((k + 1) * step - k * step);
+    // The table is read cyclically, so the last segment runs from the last
+    // stop back to the first one instead of past the end of the stops.
+    const QRgb next = k + 1 < n ? colors.at(k + 1) : colors.first();
+    return blend(colors.at(k), next, f);
+}
+
+QRgb QtColorRamp::blend(const QRgb &a, const QRgb &b, const double &f)
+{
+    auto channel = [f](int ca, int cb) {
+        return int((1.0 - f) * ca + f * cb) & 0xff;
+    };
+    return QRgb(channel(qRed(a), qRed(b)) << 16 | channel(qGreen(a), qGreen(b)) << 8
+                | channel(qBlue(a), qBlue(b)));
+}

@@ -1,0 +1,112 @@
+#include "qtwidget.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLTexture>
+#include <QTimer>
+#include <QtGlobal>
+#include <cstdint>
+
+// Windows' own gl.h stops at OpenGL 1.1.
+#ifndef GL_BGRA
+#define GL_BGRA 0x80E1
+#endif
+#ifndef GL_UNSIGNED_INT_8_8_8_8_REV
+#define GL_UNSIGNED_INT_8_8_8_8_REV 0x8367
+#endif
+
+QtWidget::QtWidget(QWidget *parent)
+    : QOpenGLWidget(parent)
+    , frameCounter(0)
+{
+    image = std::make_unique<QImage>(width(), height(), QImage::Format_RGB32);
+    auto *timer = new QTimer(this);
+    connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()), Qt::AutoConnection);
+    timer->start(40);
+}
+
+QtWidget::~QtWidget()
+{
+    releaseTexture();
+    image.reset();
+}
+
+QSize QtWidget::minimumSizeHint() const
+{
+    return QSize(logicalDpiX() * 15 / 10, logicalDpiY());
+}
+
+QSize QtWidget::sizeHint() const
+{
+    const QSize minimum = minimumSizeHint();
+    return QSize(qRound(minimum.width() * 2.0), qRound(minimum.height() * 2.0));
+}
+
+void QtWidget::initializeGL()
+{
+    glEnable(GL_TEXTURE_2D);
+    // A native re-parent or a closed window takes the context with it; the
+    // texture must go first, while that context can still be made current.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &QtWidget::releaseTexture,
+            Qt::UniqueConnection);
+}
+
+void QtWidget::resizeGL(int w, int h)
+{
+    glViewport(0, 0, w, h);
+    *image = image->scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    texture = std::make_unique<QOpenGLTexture>(*image, QOpenGLTexture::GenerateMipMaps);
+}
+
+void QtWidget::paintGL()
+{
+    if (!texture)
+        return;
+    texture->bind();
+    glBegin(GL_QUADS);
+    glTexCoord2d(0, 1);
+    glVertex2d(-1, -1);
+    glTexCoord2d(1, 1);
+    glVertex2d(1, -1);
+    glTexCoord2d(1, 0);
+    glVertex2d(1, 1);
+    glTexCoord2d(0, 0);
+    glVertex2d(-1, 1);
+    glEnd();
+    glFlush();
+}
+
+void QtWidget::slotTimer()
+{
+    // Wraps after 2^31 ticks (years of running) instead of overflowing.
+    frameCounter = int(uint32_t(frameCounter) + 1u);
+    renderImage();
+    uploadImage();
+    update();
+}
+
+void QtWidget::uploadImage()
+{
+    // No texture means no context yet (or none at all): nothing to refill.
+    if (!texture || texture->width() != image->width() || texture->height() != image->height())
+        return;
+    makeCurrent();
+    texture->bind();
+    // The bytes go as they are into the existing storage. Base level only: the
+    // quad maps one texel to one pixel, so the other levels are never sampled.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // One 32-bit word per pixel, 0xAARRGGBB, whatever the byte order.
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image->width(), image->height(), GL_BGRA,
+                    GL_UNSIGNED_INT_8_8_8_8_REV, image->constBits());
+    texture->release();
+    doneCurrent();
+}
+
+void QtWidget::releaseTexture()
+{
+    if (!texture)
+        return;
+    makeCurrent();
+    texture.reset();
+    doneCurrent();
+}

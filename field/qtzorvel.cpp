@@ -1,0 +1,135 @@
+#include "qtzorvel.h"
+
+#include "fieldkernel.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+
+namespace {
+
+QString settingsPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Zorvel.ini");
+}
+
+int drawNumber()
+{
+    // The unseeded generator is wanted: every run draws the same scales.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return qrand();
+    QT_WARNING_POP
+}
+
+} // namespace
+
+QtZorvel::QtZorvel(QWidget *parent)
+    : QtWidget(parent)
+    , threadCount(QThread::idealThreadCount())
+    , radialScale(0.0)
+{
+    ramp = std::make_unique<QtColorRamp>();
+    ramp->addColor(QColor(Qt::black).rgb());
+    ramp->addColor(QColor(Qt::red).rgb());
+    ramp->addColor(0xffffa500);
+    ramp->addColor(QColor(Qt::green).rgb());
+    ramp->addColor(QColor(Qt::blue).rgb());
+    ramp->addColor(QColor(Qt::darkBlue).rgb());
+    ramp->addColor(0xffee82ee);
+    ramp->buildTable();
+    pool = std::make_unique<QThreadPool>(this);
+    loadSettings();
+    generateField();
+    renderImage();
+}
+
+QtZorvel::~QtZorvel()
+{
+    saveSettings();
+}
+
+QSize QtZorvel::sizeHint() const
+{
+    return QtWidget::sizeHint();
+}
+
+QSize QtZorvel::minimumSizeHint() const
+{
+    return QtWidget::minimumSizeHint();
+}
+
+void QtZorvel::resizeGL(int w, int h)
+{
+    QtWidget::resizeGL(w, h);
+    generateField();
+    renderImage();
+}
+
+void QtZorvel::renderImage()
+{
+    // A size change that has not reached resizeGL yet leaves widget, image and
+    // height field disagreeing; draw only where all three have pixels.
+    const int fieldWidth = heightField.isEmpty() ? 0 : heightField.first().size();
+    frame.width = std::min({width(), image->width(), fieldWidth});
+    frame.height = std::min(image->height(), int(heightField.size()));
+    frame.phase = FieldKernel::wavePhase(FieldKernel::waveStep(width()), frameCounter);
+    frame.pixels = image->bits();
+    frame.stride = image->bytesPerLine();
+
+    const int rows = image->height();
+    for (int k = 0; k < threadCount; ++k) {
+        pool->start(new QtRunnableZorvel(this, FieldKernel::bandStart(k, rows, threadCount),
+                                         FieldKernel::bandStart(k + 1, rows, threadCount)),
+                    0);
+    }
+    pool->waitForDone(-1);
+}
+
+void QtZorvel::generateField()
+{
+    const int w = width();
+    const int h = height();
+    radialScale = FieldKernel::scaleFor(h, drawNumber());
+    const double u = FieldKernel::scaleFor(w, drawNumber());
+    FieldKernel::generateHeightField(heightField, w, h, radialScale, u);
+}
+
+void QtZorvel::renderRows(const int &rowStart, const int &rowEnd)
+{
+    const QRgb *table = ramp->entries().constData();
+    const int end = std::min(rowEnd, frame.height);
+    for (int i = rowStart; i < end; ++i) {
+        const double offset = FieldKernel::rowOffset(i, frame.phase, radialScale);
+        auto *out = reinterpret_cast<QRgb *>(frame.pixels + i * frame.stride);
+        FieldKernel::renderRow(heightField.at(i).constData(), out, frame.width, offset, table);
+    }
+}
+
+void QtZorvel::loadSettings()
+{
+    const QString path = settingsPath();
+    if (QFile::exists(path))
+        QSettings settings(path, QSettings::IniFormat);
+}
+
+void QtZorvel::saveSettings()
+{
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+}
+
+QtZorvel::QtRunnableZorvel::QtRunnableZorvel(QtZorvel *owner, int rowStart, int rowEnd)
+    : owner(owner)
+    , rowStart(rowStart)
+    , rowEnd(rowEnd)
+{
+}
+
+void QtZorvel::QtRunnableZorvel::run()
+{
+    owner->renderRows(rowStart, rowEnd);
+}

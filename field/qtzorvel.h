@@ -1,0 +1,63 @@
+#pragma once
+
+#include "qtcolorramp.h"
+#include "qtwidget.h"
+
+#include <QRunnable>
+#include <QVector>
+#include <memory>
+
+class QThreadPool;
+
+// The animated colour field: a static height field plus a travelling wave, read
+// through a colour table, computed in bands of rows on the widget's own pool.
+class QtZorvel : public QtWidget
+{
+public:
+    explicit QtZorvel(QWidget *parent);
+    ~QtZorvel() override;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeGL(int w, int h) override;
+    void renderImage() override;
+
+    void generateField();
+    void renderRows(const int &rowStart, const int &rowEnd);
+    void loadSettings();
+    void saveSettings();
+
+    // One band of rows of the current frame, run on a pool thread.
+    class QtRunnableZorvel : public QRunnable
+    {
+    public:
+        QtRunnableZorvel(QtZorvel *owner, int rowStart, int rowEnd);
+        void run() override;
+
+    private:
+        QtZorvel *owner;
+        int rowStart;
+        int rowEnd;
+    };
+
+    int threadCount;
+    double radialScale;
+    std::unique_ptr<QtColorRamp> ramp;
+    std::unique_ptr<QThreadPool> pool;
+    QVector<QVector<double>> heightField;
+
+private:
+    // What the workers read, taken on the GUI thread before the bands start, so
+    // no worker touches the QImage or QWidget objects themselves.
+    struct Frame
+    {
+        uchar *pixels = nullptr;
+        qsizetype stride = 0;
+        int width = 0;
+        int height = 0;
+        int phase = 0;
+    };
+    Frame frame;
+};

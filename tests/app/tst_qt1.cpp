@@ -1,0 +1,100 @@
+#include "qt1.h"
+
+#include <QtTest>
+
+// One user action sent to a full-screen window.
+enum class Input { Move, Press, Release, Wheel, Key, KeyRelease, Shift };
+Q_DECLARE_METATYPE(QVector<Input>)
+
+namespace {
+
+void send(QWidget *w, Input input)
+{
+    const QPointF at(10, 10);
+    switch (input) {
+    case Input::Move: {
+        QMouseEvent e(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+        break;
+    }
+    case Input::Press:
+    case Input::Release: {
+        QMouseEvent e(input == Input::Press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
+                      at, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+        break;
+    }
+    case Input::Wheel: {
+        QWheelEvent e(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+        break;
+    }
+    case Input::Key:
+    case Input::KeyRelease: {
+        QKeyEvent e(input == Input::Key ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_A,
+                    Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(w, &e);
+        break;
+    }
+    case Input::Shift: {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+        QApplication::sendEvent(w, &e);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+class TestQt1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void window()
+    {
+        Qt1 w(nullptr);
+        QCOMPARE(w.metaObject()->className(), "Qt1");
+        QCOMPARE(w.metaObject()->superClass()->className(), "QtWidget");
+        QCOMPARE(w.cursor().shape(), Qt::BlankCursor);
+        QVERIFY(w.hasMouseTracking());
+        QVERIFY(w.isWindow());
+    }
+
+    void input_data()
+    {
+        QTest::addColumn<QVector<Input>>("inputs");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("eleven moves") << QVector<Input>(11, Input::Move) << false;
+        QTest::newRow("twelfth move") << QVector<Input>(12, Input::Move) << true;
+        QTest::newRow("button press") << QVector<Input>{Input::Press} << true;
+        QTest::newRow("key press") << QVector<Input>{Input::Key} << true;
+        QTest::newRow("lone shift") << QVector<Input>{Input::Shift} << true;
+        QTest::newRow("wheel, release, key release")
+            << QVector<Input>{Input::Wheel, Input::Release, Input::KeyRelease, Input::Wheel} << false;
+    }
+    void input()
+    {
+        QFETCH(QVector<Input>, inputs);
+        QFETCH(bool, closes);
+        Qt1 w(nullptr);
+        w.resize(160, 100);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The inputs arrive inside the application's loop; a close must end that loop.
+        QTimer::singleShot(0, &w, [&] {
+            for (Input i : inputs)
+                send(&w, i);
+            if (!closes)
+                QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
+        });
+        QTimer::singleShot(10000, [] { QCoreApplication::exit(9); });
+        const int result = QCoreApplication::exec();
+        QCOMPARE(result, closes ? 0 : 7);
+        QCOMPARE(w.isVisible(), !closes);
+    }
+};
+
+QTEST_MAIN(TestQt1)
+#include "tst_qt1.moc"

@@ -1,0 +1,115 @@
+#include "fieldoracle.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace FieldOracle {
+
+namespace {
+
+QRgb stopColor(int k)
+{
+    static const QRgb stops[] = {0xff000000, 0xffff0000, 0xffffa500, 0xff00ff00,
+                                 0xff0000ff, 0xff000080, 0xffee82ee};
+    return stops[k % 7];
+}
+
+QRgb mix(QRgb a, QRgb b, double f)
+{
+    const int r = int((1.0 - f) * qRed(a) + f * qRed(b)) & 0xff;
+    const int g = int((1.0 - f) * qGreen(a) + f * qGreen(b)) & 0xff;
+    const int bl = int((1.0 - f) * qBlue(a) + f * qBlue(b)) & 0xff;
+    return QRgb(r << 16 | g << 8 | bl);
+}
+
+double offset(int i, int w, double s, int c)
+{
+    const int d = w / 100 + 1;
+    const int p = int(uint32_t(d) * uint32_t(c));
+    return std::sin((i + double(p)) / s) * 0.125 + 0.5;
+}
+
+QRgb colourOf(const QVector<QRgb> &t, double o, double f)
+{
+    const int v = int((o + f) * 10000);
+    return t.at((v + 5000) % 5000);
+}
+
+} // namespace
+
+QVector<QRgb> table()
+{
+    QVector<QRgb> t(5000);
+    const double step = 1.0 / 7;
+    t[0] = stopColor(0);
+    for (int i = 1; i < 5000; ++i) {
+        const double x = i / 5000.0;
+        const int k = int(x / step);
+        t[i] = mix(stopColor(k), stopColor(k + 1), (x - k * step) / ((k + 1) * step - k * step));
+    }
+    return t;
+}
+
+double height(int i, int j, double s, double u)
+{
+    const double di = i, dj = j;
+    return 0.125 * (std::sin(std::sqrt(di * di + dj * dj) / s)
+                    + (std::sin((di + dj) / u) + std::sin(dj / u)));
+}
+
+QImage frame(int w, int h, double s, double u, int c)
+{
+    const QVector<QRgb> t = table();
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int i = 0; i < h; ++i) {
+        const double o = offset(i, w, s, c);
+        auto *row = reinterpret_cast<QRgb *>(img.scanLine(i));
+        for (int j = 0; j < w; ++j)
+            row[j] = colourOf(t, o, height(i, j, s, u));
+    }
+    return img;
+}
+
+Match findFrame(const QImage &shot, const QRect &area, int maxFrame)
+{
+    const QVector<QRgb> t = table();
+    const int w = area.width(), h = area.height();
+    const int probeRows[] = {0, h / 2, h - 1};
+    const int probeCols = std::min(w, 48);
+    auto same = [](QRgb a, QRgb b) { return (a & 0xffffff) == (b & 0xffffff); };
+    auto at = [&](int i, int j) { return shot.pixel(area.x() + j, area.y() + i); };
+
+    Match best;
+    best.mismatches = w * h + 1;
+    for (int sd = 10; sd < 20; ++sd) {
+        const double s = h / sd;
+        for (int ud = 10; ud < 20; ++ud) {
+            const double u = w / ud;
+            for (int c = 0; c <= maxFrame; ++c) {
+                bool probe = true;
+                for (int i : probeRows) {
+                    const double o = offset(i, w, s, c);
+                    for (int j = 0; j < probeCols && probe; ++j)
+                        probe = same(at(i, j), colourOf(t, o, height(i, j, s, u)));
+                    if (!probe)
+                        break;
+                }
+                if (!probe)
+                    continue;
+                int bad = 0;
+                for (int i = 0; i < h; ++i) {
+                    const double o = offset(i, w, s, c);
+                    for (int j = 0; j < w; ++j)
+                        bad += !same(at(i, j), colourOf(t, o, height(i, j, s, u)));
+                }
+                if (bad == 0)
+                    return {true, s, u, c, 0};
+                if (bad < best.mismatches)
+                    best = {false, s, u, c, bad};
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace FieldOracle

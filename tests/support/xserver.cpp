@@ -1,0 +1,185 @@
+#include "xserver.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+
+XServer::~XServer()
+{
+    if (server && server->state() != QProcess::NotRunning) {
+        server->terminate();
+        if (!server->waitForFinished(5000)) {
+            server->kill();
+            server->waitForFinished(2000);
+        }
+    }
+}
+
+bool XServer::waitForDisplay(QProcess &proc)
+{
+    // -displayfd 1: the server writes its display number to standard output once it
+    // accepts clients.
+    QByteArray line;
+    QDeadlineTimer deadline(20000);
+    while (!line.contains('\n') && !deadline.hasExpired()) {
+        if (!proc.waitForReadyRead(200) && proc.state() == QProcess::NotRunning)
+            return false;
+        line += proc.readAllStandardOutput();
+    }
+    bool ok = false;
+    const int number = line.trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    displayName = QStringLiteral(":%1").arg(number);
+    return true;
+}
+
+bool XServer::startXvfb(int width, int height, int dpi)
+{
+    server = std::make_unique<QProcess>();
+    server->setProcessChannelMode(QProcess::SeparateChannels);
+    server->start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                   QStringLiteral("-dpi"), QString::number(dpi), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    return server->waitForStarted(10000) && waitForDisplay(*server);
+}
+
+bool XServer::startDualHead(int width, int height)
+{
+    // Outputs start as DUMMY0 alone; the second is switched on beside it here.
+    dir = std::make_unique<QTemporaryDir>();
+    const QString config = dir->filePath(QStringLiteral("xorg.conf"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The dummy driver's outputs are real RandR outputs, which the toolkit
+    // reports as separate screens once they are placed side by side.
+    file.write(QStringLiteral(
+                   "Section \"Device\"\n"
+                   "  Identifier \"dummy\"\n"
+                   "  Driver \"dummy\"\n"
+                   "  VideoRam 256000\n"
+                   "EndSection\n"
+                   "Section \"Monitor\"\n"
+                   "  Identifier \"monitor\"\n"
+                   "  HorizSync 5.0-1000.0\n"
+                   "  VertRefresh 5.0-200.0\n"
+                   "  Modeline \"%3x%4\" %5 %3 %6 %7 %8 %4 %9 %10 %11\n"
+                   "EndSection\n"
+                   "Section \"Screen\"\n"
+                   "  Identifier \"screen\"\n"
+                   "  Device \"dummy\"\n"
+                   "  Monitor \"monitor\"\n"
+                   "  DefaultDepth 24\n"
+                   "  SubSection \"Display\"\n"
+                   "    Depth 24\n"
+                   "    Modes \"%3x%4\"\n"
+                   "    Virtual %1 %2\n"
+                   "  EndSubSection\n"
+                   "EndSection\n")
+                   .arg(width * 2)
+                   .arg(height)
+                   .arg(width)
+                   .arg(height)
+                   // The driver takes pixel clocks from 11 MHz up; 60 Hz where that is more.
+                   .arg(std::max(12.0, (width + 48) * (height + 6) * 60 / 1e6), 0, 'f', 2)
+                   .arg(width + 16)
+                   .arg(width + 32)
+                   .arg(width + 48)
+                   .arg(height + 2)
+                   .arg(height + 4)
+                   .arg(height + 6)
+                   .toUtf8());
+    file.close();
+    server = std::make_unique<QProcess>();
+    server->start(QStringLiteral("Xorg"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-config"),
+                   config, QStringLiteral("-configdir"), dir->path(), QStringLiteral("-logfile"),
+                   dir->filePath(QStringLiteral("xorg.log")), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp"), QStringLiteral("-noreset"),
+                   QStringLiteral("-novtswitch"), QStringLiteral("-sharevts")});
+    if (!server->waitForStarted(10000) || !waitForDisplay(*server))
+        return false;
+    const QString mode = QStringLiteral("%1x%2").arg(width).arg(height);
+    return run(QStringLiteral("xrandr"), {QStringLiteral("--addmode"), QStringLiteral("DUMMY1"), mode}) == 0
+        && run(QStringLiteral("xrandr"),
+               {QStringLiteral("--output"), QStringLiteral("DUMMY1"), QStringLiteral("--mode"), mode,
+                QStringLiteral("--pos"), QStringLiteral("%1x0").arg(width)})
+        == 0
+        // A full query re-probes the outputs; without it the toolkit still finds
+        // the second one disconnected.
+        && run(QStringLiteral("xrandr"), {QStringLiteral("--query")}) == 0;
+}
+
+QProcessEnvironment XServer::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), displayName);
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return env;
+}
+
+int XServer::run(const QString &program, const QStringList &arguments, QString *output) const
+{
+    QProcess client;
+    client.setProcessEnvironment(environment());
+    client.start(program, arguments);
+    if (!client.waitForFinished(20000)) {
+        client.kill();
+        client.waitForFinished();
+        return -1;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(client.readAllStandardOutput());
+    return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+}
+
+QImage XServer::screenshot() const
+{
+    QProcess grab;
+    grab.setProcessEnvironment(environment());
+    grab.start(QStringLiteral("import"),
+               {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+    if (!grab.waitForFinished(20000))
+        return QImage();
+    return QImage::fromData(grab.readAllStandardOutput(), "PNG")
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+ZorvelProcess::ZorvelProcess(const XServer &x, const QStringList &arguments,
+                             const QString &executable)
+{
+    process.setProcessEnvironment(x.environment());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(executable, arguments);
+}
+
+ZorvelProcess::~ZorvelProcess()
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+bool ZorvelProcess::started()
+{
+    return process.waitForStarted(10000);
+}
+
+bool ZorvelProcess::waitForExit(int ms)
+{
+    if (process.state() == QProcess::NotRunning)
+        return true;
+    return process.waitForFinished(ms);
+}
+
+QString ZorvelProcess::errorOutput()
+{
+    errors += process.readAllStandardError();
+    return QString::fromLocal8Bit(errors);
+}

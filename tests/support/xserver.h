@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// A private X server for one end-to-end test, stopped when the object goes.
+class XServer
+{
+public:
+    ~XServer();
+
+    // Xvfb with one screen of the given size and DPI.
+    bool startXvfb(int width, int height, int dpi = 96);
+    // Xorg with the dummy driver and two outputs side by side, each w x h.
+    bool startDualHead(int width, int height);
+
+    QString display() const { return displayName; }
+    QProcessEnvironment environment() const;
+
+    // Runs a client of this server (xdotool, xrandr, ...) to its end; its exit code.
+    int run(const QString &program, const QStringList &arguments, QString *output = nullptr) const;
+    QImage screenshot() const;
+
+private:
+    bool waitForDisplay(QProcess &server);
+
+    std::unique_ptr<QProcess> server;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString displayName;
+};
+
+// The real executable, started on a server; killed if the test leaves it running.
+class ZorvelProcess
+{
+public:
+    ZorvelProcess(const XServer &x, const QStringList &arguments,
+                  const QString &executable = QStringLiteral(ZORVEL_EXE));
+    ~ZorvelProcess();
+
+    bool started();
+    // Waits up to `ms` for the process to end; false if it is still running.
+    bool waitForExit(int ms);
+    int exitCode() const { return process.exitCode(); }
+    bool crashed() const { return process.exitStatus() != QProcess::NormalExit; }
+    bool running() const { return process.state() != QProcess::NotRunning; }
+    QString errorOutput();
+
+private:
+    QProcess process;
+    QByteArray errors;
+};
