@@ -189,6 +189,31 @@ private slots:
         QCOMPARE(w.frameImage().size(), imageSize);
     }
 
+    void uploadShowsTheImageInEachWindow()
+    {
+        // Two windows, two contexts: each tick must fill its own widget's texture,
+        // silently, and the quad must show the image upright and unfiltered.
+        ProbeZorvel a, b;
+        a.resize(173, 91);
+        b.resize(64, 200);
+        a.show();
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { messages << text; });
+        for (int i = 0; i < 3; ++i) {
+            a.tick();
+            b.tick();
+            QCOMPARE(mismatches(a.grabFramebuffer(), a.frameImage()), 0);
+            QCOMPARE(mismatches(b.grabFramebuffer(), b.frameImage()), 0);
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    }
+
     void sizeHints_data()
     {
         QTest::addColumn<int>("dpi");
