@@ -1,0 +1,201 @@
+// The Windows resources of Zorvel.scr, checked as the system would read them:
+// the committed icon file, and the resource script compiled by the cross tools.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+const QString resources = QStringLiteral(ZORVEL_SOURCE_DIR "/app/resources");
+
+struct IconEntry
+{
+    int width, height, bits;
+    bool operator==(const IconEntry &o) const
+    {
+        return width == o.width && height == o.height && bits == o.bits;
+    }
+};
+
+quint16 u16(const QByteArray &d, int at) { return qFromLittleEndian<quint16>(d.constData() + at); }
+quint32 u32(const QByteArray &d, int at) { return qFromLittleEndian<quint32>(d.constData() + at); }
+
+const QVector<IconEntry> expectedIcons = {{16, 16, 32}, {24, 24, 32}, {32, 32, 32}, {48, 48, 32}, {32, 32, 32}};
+
+// A resource type or name: a number, or a UTF-16 string. Returns the offset past it.
+int readId(const QByteArray &d, int at, QString *text, int *number)
+{
+    if (u16(d, at) == 0xffff) {
+        *number = u16(d, at + 2);
+        return at + 4;
+    }
+    text->clear();
+    while (u16(d, at) != 0) {
+        *text += QChar(u16(d, at));
+        at += 2;
+    }
+    return at + 2;
+}
+
+struct Resource
+{
+    int type = -1;
+    QString name;
+    int id = -1;
+    QByteArray data;
+};
+
+QVector<Resource> parseRes(const QByteArray &d)
+{
+    QVector<Resource> out;
+    int at = 0;
+    while (at + 8 <= d.size()) {
+        const quint32 dataSize = u32(d, at);
+        const quint32 headerSize = u32(d, at + 4);
+        Resource r;
+        QString typeName;
+        int p = readId(d, at + 8, &typeName, &r.type);
+        readId(d, p, &r.name, &r.id);
+        r.data = d.mid(at + int(headerSize), int(dataSize));
+        if (dataSize > 0)
+            out << r;
+        at += int(headerSize + dataSize);
+        at = (at + 3) & ~3;
+    }
+    return out;
+}
+
+// Walks a version block: node = length, value length, type, key, value, children.
+void readVersionNode(const QByteArray &d, int at, int end, QMap<QString, QString> *strings)
+{
+    while (at + 6 <= end) {
+        const int length = u16(d, at);
+        const int valueLength = u16(d, at + 2);
+        const int type = u16(d, at + 4);
+        if (length == 0)
+            break;
+        QString key;
+        int p = at + 6;
+        while (u16(d, p) != 0) {
+            key += QChar(u16(d, p));
+            p += 2;
+        }
+        p = (p + 2 + 3) & ~3;
+        int childStart = p;
+        if (type == 1 && valueLength > 0) {
+            QString value;
+            for (int k = 0; k < valueLength && u16(d, p + 2 * k) != 0; ++k)
+                value += QChar(u16(d, p + 2 * k));
+            strings->insert(key, value);
+            childStart = p + 2 * valueLength;
+        } else if (type == 1) {
+            strings->insert(key, QString());
+        } else {
+            childStart = p + valueLength;
+        }
+        childStart = (childStart + 3) & ~3;
+        if (key == QLatin1String("VS_VERSION_INFO") || key == QLatin1String("StringFileInfo")
+            || (key.size() == 8 && type == 1 && valueLength == 0 && childStart < at + length))
+            readVersionNode(d, childStart, at + length, strings);
+        at = (at + length + 3) & ~3;
+    }
+}
+
+} // namespace
+
+class TestResources : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void iconIsUpToDate()
+    {
+        // The committed icon is what the generator draws now.
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath("fresh.ico");
+        QCOMPARE(QProcess::execute(QStringLiteral(ZORVEL_ICONGEN), {fresh}), 0);
+        QFile a(fresh), b(resources + "/zorvel.ico");
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY2(a.readAll() == b.readAll(), "regenerate with: cmake --build build --target zorvel_icon");
+    }
+
+    void iconFile()
+    {
+        QFile f(resources + "/zorvel.ico");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray d = f.readAll();
+        QCOMPARE(u16(d, 2), quint16(1));
+        QCOMPARE(int(u16(d, 4)), expectedIcons.size());
+        for (int k = 0; k < expectedIcons.size(); ++k) {
+            const int e = 6 + 16 * k;
+            const int n = quint8(d[e]);
+            QCOMPARE((IconEntry{n, int(quint8(d[e + 1])), int(u16(d, e + 6))}), expectedIcons[k]);
+            // The image itself: a 32-bit DIB of that size, opaque.
+            const QByteArray image = d.mid(int(u32(d, e + 12)), int(u32(d, e + 8)));
+            QCOMPARE(int(u32(image, 4)), n);
+            QCOMPARE(int(u32(image, 8)), 2 * n);
+            QCOMPARE(int(u16(image, 14)), 32);
+            QCOMPARE(quint8(image[40 + 3]), quint8(0xff));
+        }
+    }
+
+    void compiledResources()
+    {
+        const QString windres = QStandardPaths::findExecutable("x86_64-w64-mingw32-windres");
+        if (windres.isEmpty())
+            QSKIP("x86_64-w64-mingw32-windres is not installed");
+        QTemporaryDir dir;
+        const QString res = dir.filePath("zorvel.res");
+        QProcess p;
+        p.setWorkingDirectory(resources);
+        p.start(windres, {"-O", "res", "-i", "zorvel.rc", "-o", res});
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QFile f(res);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QVector<Resource> all = parseRes(f.readAll());
+
+        int icons = 0;
+        const Resource *group = nullptr, *version = nullptr;
+        for (const Resource &r : all) {
+            icons += r.type == 3;
+            if (r.type == 14 && r.name == QLatin1String("IDI_ICON1"))
+                group = &r;
+            if (r.type == 16)
+                version = &r;
+        }
+        QVERIFY2(group, "no icon group named IDI_ICON1");
+        QCOMPARE(icons, expectedIcons.size());
+        QCOMPARE(int(u16(group->data, 4)), expectedIcons.size());
+        for (int k = 0; k < expectedIcons.size(); ++k) {
+            const int e = 6 + 14 * k;
+            QCOMPARE((IconEntry{int(quint8(group->data[e])), int(quint8(group->data[e + 1])),
+                                int(u16(group->data, e + 6))}),
+                     expectedIcons[k]);
+        }
+
+        QVERIFY(version);
+        // The fixed part: file and product version 0.0.0.0.
+        const int fixed = version->data.indexOf(QByteArray::fromHex("bd04effe"));
+        QVERIFY(fixed > 0);
+        for (int k = 8; k < 24; k += 4)
+            QCOMPARE(u32(version->data, fixed + k), 0u);
+        QMap<QString, QString> strings;
+        readVersionNode(version->data, 0, version->data.size(), &strings);
+        QCOMPARE(strings.value("FileVersion"), QString("0.0.0.0"));
+        QCOMPARE(strings.value("ProductVersion"), QString("0.0.0.0"));
+        QCOMPARE(strings.value("OriginalFilename"), QString("Zorvel.scr"));
+        QCOMPARE(strings.value("ProductName"), QString("Zorvel"));
+        for (const char *key : {"CompanyName", "FileDescription", "InternalName", "LegalCopyright"}) {
+            QVERIFY2(strings.contains(key), key);
+            QCOMPARE(strings.value(key), QString());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResources)
+#include "tst_resources.moc"
