@@ -26,6 +26,10 @@ QtWidget::QtWidget(QWidget *parent)
 
 QtWidget::~QtWidget()
 {
+    // The base class destroys the context later, when this part of the object is
+    // gone: its signal must not reach releaseTexture() then.
+    if (QOpenGLContext *glContext = context())
+        disconnect(glContext, nullptr, this, nullptr);
     releaseTexture();
     image.reset();
 }
