@@ -276,7 +276,7 @@ private slots:
     {
         QTest::addColumn<bool>("withArticle");
         QTest::newRow("article beside the program") << true;
-        QTest::newRow("article missing") << false;
+        QTest::newRow("article missing, odd directory") << false;
     }
     void publicationLinkOpensTheArticle()
     {
@@ -286,7 +286,9 @@ private slots:
         QVERIFY(dir.isValid());
         QString executable = built;
         if (!withArticle) {
-            executable = dir.filePath("Zorvel.scr");
+            // A directory name that needs escaping both in the URL and in the label's HTML.
+            QVERIFY(QDir(dir.path()).mkpath("Saver & \"co\" 100%"));
+            executable = dir.filePath("Saver & \"co\" 100%/Zorvel.scr");
             QVERIFY(QFile::copy(built, executable));
         }
         const QString article = QFileInfo(executable).absolutePath() + "/colour-field.html";
