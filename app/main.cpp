@@ -1,5 +1,6 @@
 #include "modetable.h"
 #include "qt1.h"
+#include "qtdialogsettings.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <QSharedPointer>
 #include <QVector>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -36,6 +38,7 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
+    std::unique_ptr<QtDialogSettings> settingsDialog;
     QVector<QSharedPointer<Qt1>> fullScreenWindows;
 
     switch (ModeTable::choose(arguments).mode) {
@@ -43,12 +46,16 @@ int main(int argc, char *argv[])
         fullScreenWindows = launchFullScreen();
         break;
     case ModeTable::Mode::Configuration:
+        settingsDialog.reset(new QtDialogSettings(nullptr));
+        settingsDialog->show();
+        break;
     case ModeTable::Mode::Preview:
         qWarning("Zorvel: this build has only the full-screen mode (/s)");
         return 2;
     }
 
     const int result = QApplication::exec();
+    settingsDialog.reset();
     fullScreenWindows.clear();
     return result;
 }

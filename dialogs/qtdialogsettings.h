@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDialog>
+
+class QtZorvel;
+
+// The configuration window: a live colour field in a frame, OK and About...
+class QtDialogSettings : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QtDialogSettings(QWidget *parent);
+    ~QtDialogSettings() override;
+
+private slots:
+    void slotPushButtonAbout();
+
+private:
+    // Owned by the object tree (dialog, group box, preview).
+    QtZorvel *preview;
+};

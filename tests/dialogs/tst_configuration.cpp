@@ -1,0 +1,335 @@
+// The real Zorvel.scr in configuration mode on private X servers: the windows a user
+// sees, what their buttons and keys do, and the exit code.
+#include "qtdialogabout.h"
+#include "qtdialogsettings.h"
+#include "xserver.h"
+
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+// Waits (bounded by the client's own time-out) for a visible window whose name matches.
+QString findWindow(const XServer &x, const QString &name)
+{
+    QString out;
+    if (x.run("xdotool", {"search", "--sync", "--onlyvisible", "--name", name}, &out) != 0)
+        return QString();
+    return out.split('\n', Qt::SkipEmptyParts).value(0);
+}
+
+bool windowExists(const XServer &x, const QString &id)
+{
+    return x.run("xwininfo", {"-id", id}) == 0;
+}
+
+QRect windowGeometry(const XServer &x, const QString &id)
+{
+    QString out;
+    if (x.run("xdotool", {"getwindowgeometry", "--shell", id}, &out) != 0)
+        return QRect();
+    QMap<QString, int> v;
+    for (const QString &line : out.split('\n', Qt::SkipEmptyParts))
+        v.insert(line.section('=', 0, 0), line.section('=', 1).toInt());
+    return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
+}
+
+QString windowName(const XServer &x, const QString &id)
+{
+    QString out;
+    x.run("xdotool", {"getwindowname", id}, &out);
+    return out.trimmed();
+}
+
+QString windowProperty(const XServer &x, const QString &id, const QString &name)
+{
+    QString out;
+    x.run("xprop", {"-id", id, name}, &out);
+    return out;
+}
+
+int click(const XServer &x, const QString &window, const QPoint &at)
+{
+    return x.run("xdotool", {"mousemove", "--window", window, QString::number(at.x()),
+                             QString::number(at.y()), "click", "1"});
+}
+
+int pressKey(const XServer &x, const QString &window, const QString &key)
+{
+    if (x.run("xdotool", {"windowfocus", window}) != 0)
+        return -1;
+    return x.run("xdotool", {"key", key});
+}
+
+QPoint centreIn(const QWidget *window, const QWidget *child)
+{
+    return child->mapTo(window, child->rect().center());
+}
+
+// The same dialogs built in this process, under the same style and DPI, tell where
+// the real program's buttons and links are.
+struct Twins
+{
+    Twins()
+        : settings(nullptr)
+        , about(nullptr)
+    {
+        settings.show();
+        about.show();
+        exposed = QTest::qWaitForWindowExposed(&settings) && QTest::qWaitForWindowExposed(&about);
+        auto *box = settings.findChild<QDialogButtonBox *>();
+        for (QAbstractButton *b : box->buttons()) {
+            if (b == box->button(QDialogButtonBox::Ok))
+                settingsOk = centreIn(&settings, b);
+            else
+                settingsAbout = centreIn(&settings, b);
+        }
+        const auto labels = about.findChild<QGroupBox *>()->findChildren<QLabel *>();
+        aboutLink = centreIn(&about, labels.at(1));
+    }
+    QtDialogSettings settings;
+    QtDialogAbout about;
+    bool exposed = false;
+    QPoint settingsOk, settingsAbout, aboutLink;
+};
+
+// Stands in for the desktop's default handler; the started program finds it on PATH.
+class FakeHandler
+{
+public:
+    bool install()
+    {
+        if (!dir.isValid())
+            return false;
+        record = dir.filePath("opened.txt");
+        QFile script(dir.filePath("xdg-open"));
+        if (!script.open(QIODevice::WriteOnly))
+            return false;
+        script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(record).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        oldPath = qgetenv("PATH");
+        qputenv("PATH", dir.path().toLocal8Bit() + ':' + oldPath);
+        return true;
+    }
+    ~FakeHandler()
+    {
+        if (!oldPath.isNull())
+            qputenv("PATH", oldPath);
+    }
+    QStringList opened() const
+    {
+        QFile file(record);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir dir;
+    QString record;
+    QByteArray oldPath;
+};
+
+void saveShot(const XServer &x, const QString &name)
+{
+    if (qEnvironmentVariableIsSet("ZORVEL_TEST_SHOTS"))
+        x.screenshot().save(qEnvironmentVariable("ZORVEL_TEST_SHOTS") + "/" + name + ".png");
+}
+
+} // namespace
+
+class TestConfiguration : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Twins> twins;
+    int dpi = 96;
+
+private slots:
+    void initTestCase()
+    {
+        twins = std::make_unique<Twins>();
+        QVERIFY(twins->exposed);
+        dpi = twins->settings.logicalDpiX();
+    }
+
+    void okAndEscapeEndTheProgram_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("no argument, OK") << QStringList() << false;
+        QTest::newRow("/c, Escape") << QStringList{"/c"} << true;
+        QTest::newRow("-C:1234, OK") << QStringList{"-C:1234"} << false;
+        QTest::newRow("no argument, Escape") << QStringList() << true;
+    }
+    void okAndEscapeEndTheProgram()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, escape);
+        XServer x;
+        QVERIFY(x.startXvfb(800, 600, dpi));
+        ZorvelProcess zorvel(x, arguments);
+        QVERIFY(zorvel.started());
+        const QString settings = findWindow(x, "^Settings$");
+        QVERIFY2(!settings.isEmpty(), qPrintable(zorvel.errorOutput()));
+        QCOMPARE(windowGeometry(x, settings).size(), twins->settings.size());
+        QTest::qWait(300);
+        QVERIFY(zorvel.running());
+        if (escape)
+            QCOMPARE(pressKey(x, settings, "Escape"), 0);
+        else
+            QCOMPARE(click(x, settings, twins->settingsOk), 0);
+        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
+    }
+
+    void fixedSizeGrowsWithDpi()
+    {
+        QMap<int, QSize> sizes;
+        for (int serverDpi : {96, 144}) {
+            XServer x;
+            QVERIFY(x.startXvfb(1024, 768, serverDpi));
+            ZorvelProcess zorvel(x, {});
+            QVERIFY(zorvel.started());
+            const QString settings = findWindow(x, "^Settings$");
+            QVERIFY(!settings.isEmpty());
+            const QSize size = windowGeometry(x, settings).size();
+            // The window manager is told it cannot resize the window...
+            const QString hints = windowProperty(x, settings, "WM_NORMAL_HINTS");
+            const QString wh = QString("%1 by %2").arg(size.width()).arg(size.height());
+            QVERIFY2(hints.contains("program specified minimum size: " + wh)
+                         && hints.contains("program specified maximum size: " + wh),
+                     qPrintable(hints));
+            // ...and offers no close, minimise or maximise (Motif functions 32, 8, 16).
+            const QString motif = windowProperty(x, settings, "_MOTIF_WM_HINTS").section('=', 1);
+            const QStringList fields = motif.split(',');
+            QVERIFY2(fields.size() >= 2, qPrintable(motif));
+            bool ok = false;
+            const uint functions = fields.at(1).trimmed().toUInt(&ok, 16);
+            QVERIFY(ok);
+            QCOMPARE(functions & (8u | 16u | 32u), 0u);
+            sizes.insert(serverDpi, size);
+            if (serverDpi == dpi)
+                QCOMPARE(size, twins->settings.size());
+        }
+        // 1.5 times the DPI: the preview alone grows by 144 x 96.
+        const QSize growth = sizes.value(144) - sizes.value(96);
+        QVERIFY2(growth.width() >= 144 && growth.height() >= 96,
+                 qPrintable(QString("%1x%2").arg(growth.width()).arg(growth.height())));
+    }
+
+    void aboutTitleFollowsTheExecutable_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("the build's own") << QString() << "About Zorvel";
+        QTest::newRow("renamed copy") << "Sample.scr" << "About Sample";
+        QTest::newRow("two dots") << "My.Saver.scr" << "About My";
+    }
+    void aboutTitleFollowsTheExecutable()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, title);
+        QTemporaryDir dir;
+        QString executable = QStringLiteral(ZORVEL_EXE);
+        if (!fileName.isEmpty()) {
+            QVERIFY(dir.isValid());
+            const QString copy = dir.filePath(fileName);
+            QVERIFY(QFile::copy(executable, copy));
+            executable = copy;
+        }
+        XServer x;
+        QVERIFY(x.startXvfb(800, 600, dpi));
+        ZorvelProcess zorvel(x, {}, executable);
+        QVERIFY(zorvel.started());
+        const QString settings = findWindow(x, "^Settings$");
+        QVERIFY(!settings.isEmpty());
+
+        for (int opening = 0; opening < 2; ++opening) {
+            QCOMPARE(click(x, settings, twins->settingsAbout), 0);
+            const QString about = findWindow(x, "^About");
+            QVERIFY(!about.isEmpty());
+            QCOMPARE(windowName(x, about), title);
+            QCOMPARE(windowGeometry(x, about).size(), twins->about.size());
+            if (opening == 0 && fileName.isEmpty())
+                saveShot(x, "about");
+            // Escape closes the About dialog only.
+            QCOMPARE(pressKey(x, about, "Escape"), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!windowExists(x, about), 5000);
+            QVERIFY(zorvel.running());
+            QVERIFY(windowExists(x, settings));
+        }
+        if (fileName.isEmpty())
+            saveShot(x, "settings");
+        QCOMPARE(click(x, settings, twins->settingsOk), 0);
+        QVERIFY(zorvel.waitForExit(5000));
+        QCOMPARE(zorvel.exitCode(), 0);
+    }
+
+    void publicationLinkOpensTheArticle_data()
+    {
+        QTest::addColumn<bool>("withArticle");
+        QTest::newRow("article beside the program") << true;
+        QTest::newRow("article missing, odd directory") << false;
+    }
+    void publicationLinkOpensTheArticle()
+    {
+        QFETCH(bool, withArticle);
+        const QString built = QStringLiteral(ZORVEL_EXE);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString executable = built;
+        if (!withArticle) {
+            // A directory name that needs escaping both in the URL and in the label's HTML.
+            QVERIFY(QDir(dir.path()).mkpath("Saver & \"co\" 100%"));
+            executable = dir.filePath("Saver & \"co\" 100%/Zorvel.scr");
+            QVERIFY(QFile::copy(built, executable));
+        }
+        const QString article = QFileInfo(executable).absolutePath() + "/colour-field.html";
+        QCOMPARE(QFileInfo::exists(article), withArticle);
+
+        FakeHandler handler;
+        QVERIFY(handler.install());
+        XServer x;
+        QVERIFY(x.startXvfb(800, 600, dpi));
+        ZorvelProcess zorvel(x, {}, executable);
+        QVERIFY(zorvel.started());
+        const QString settings = findWindow(x, "^Settings$");
+        QVERIFY(!settings.isEmpty());
+        QCOMPARE(click(x, settings, twins->settingsAbout), 0);
+        const QString about = findWindow(x, "^About");
+        QVERIFY(!about.isEmpty());
+        QCOMPARE(windowGeometry(x, about).size(), twins->about.size());
+
+        QCOMPARE(click(x, about, twins->aboutLink), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!handler.opened().isEmpty(), 10000);
+        const QStringList opened = handler.opened();
+        QCOMPARE(opened.size(), 1);
+        const QUrl url(opened.first());
+        QVERIFY(url.isLocalFile());
+        QCOMPARE(url.toLocalFile(), article);
+        if (withArticle) {
+            QFile file(url.toLocalFile());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().contains("<title>How the colour field is computed</title>"));
+        }
+        // The About dialog stays open over the settings dialog.
+        QTest::qWait(500);
+        QVERIFY(zorvel.running());
+        QVERIFY(windowExists(x, about));
+        QCOMPARE(pressKey(x, about, "Escape"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!windowExists(x, about), 5000);
+        QCOMPARE(pressKey(x, settings, "Escape"), 0);
+        QVERIFY(zorvel.waitForExit(5000));
+        QCOMPARE(zorvel.exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(TestConfiguration)
+#include "tst_configuration.moc"

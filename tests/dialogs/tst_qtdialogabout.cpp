@@ -1,0 +1,188 @@
+// The About dialog built in this process: its widgets, its texts and its links.
+#include "qtdialogabout.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+QLabel *labelInRow(QGridLayout *grid, int row)
+{
+    QLayoutItem *item = grid->itemAtPosition(row, 0);
+    return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+}
+
+// What the label shows, tags and entities resolved.
+QString shownText(const QLabel *label)
+{
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+} // namespace
+
+class TestQtDialogAbout : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Stands in for the desktop's default handler: records what it is asked to open.
+    QTemporaryDir handlerDir;
+    QString opened;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(handlerDir.isValid());
+        opened = handlerDir.filePath("opened.txt");
+        QFile script(handlerDir.filePath("xdg-open"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        qputenv("PATH", handlerDir.path().toLocal8Bit() + ':' + qgetenv("PATH"));
+    }
+
+    void widgetTree()
+    {
+        QtDialogAbout dialog(nullptr);
+        QCOMPARE(dialog.metaObject()->className(), "QtDialogAbout");
+        QCOMPARE(dialog.metaObject()->methodCount(), QDialog::staticMetaObject.methodCount());
+        // The file name of this test program has no dot; see tst_configuration for names with one.
+        QCOMPARE(dialog.windowTitle(), QString("About tst_qtdialogabout"));
+        QCOMPARE(dialog.windowFlags(), Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+
+        auto *grid = qobject_cast<QGridLayout *>(dialog.layout());
+        QVERIFY(grid);
+        QCOMPARE(grid->count(), 2);
+        auto *group = qobject_cast<QGroupBox *>(grid->itemAtPosition(0, 0)->widget());
+        auto *box = qobject_cast<QDialogButtonBox *>(grid->itemAtPosition(1, 0)->widget());
+        QVERIFY(group && box);
+        QVERIFY(group->title().isEmpty());
+
+        auto *lines = qobject_cast<QGridLayout *>(group->layout());
+        QVERIFY(lines);
+        QCOMPARE(lines->count(), 3);
+        QCOMPARE(lines->columnCount(), 1);
+        for (int row = 0; row < 3; ++row) {
+            QLabel *label = labelInRow(lines, row);
+            QVERIFY(label);
+            QCOMPARE(label->parentWidget(), group);
+            QCOMPARE(lines->itemAtPosition(row, 0)->alignment(), Qt::AlignHCenter);
+            QCOMPARE(label->textFormat(), Qt::AutoText);
+        }
+        QLabel *name = labelInRow(lines, 0);
+        QLabel *publication = labelInRow(lines, 1);
+        QLabel *email = labelInRow(lines, 2);
+
+        QCOMPARE(name->text(), QString("The Zorvel project"));
+        QVERIFY(!Qt::mightBeRichText(name->text()));
+        QCOMPARE(name->font().weight(), int(QFont::Bold));
+        QCOMPARE(publication->font().weight(), int(QFont::Normal));
+
+        // The link goes to the article beside the executable.
+        const QUrl article = QUrl::fromLocalFile(QCoreApplication::applicationDirPath()
+                                                 + "/colour-field.html");
+        QCOMPARE(publication->text(),
+                 QString("<a href=\"%1\">How the colour field is computed</a>")
+                     .arg(article.toString(QUrl::FullyEncoded)));
+        QCOMPARE(shownText(publication), QString("How the colour field is computed"));
+        QCOMPARE(publication->textInteractionFlags(), Qt::TextBrowserInteraction);
+        QVERIFY(publication->openExternalLinks());
+
+        // example.org is reserved for documentation, so the address reaches no one.
+        QCOMPARE(email->text(), QString("<a href=\"zorvel@example.org\">zorvel@example.org</a>"));
+        QCOMPARE(email->textInteractionFlags(), Qt::TextBrowserInteraction);
+        QVERIFY(!email->openExternalLinks());
+
+        QCOMPARE(box->orientation(), Qt::Horizontal);
+        QCOMPARE(box->buttons().size(), 1);
+        QPushButton *ok = box->button(QDialogButtonBox::Ok);
+        QVERIFY(ok);
+        QCOMPARE(ok->icon().pixmap(16, 16).toImage(),
+                 QApplication::style()->standardIcon(QStyle::SP_DialogOkButton).pixmap(16, 16).toImage());
+    }
+
+    void fixedSizeShowsAllLines()
+    {
+        QtDialogAbout dialog(nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QSize size = dialog.size();
+        QCOMPARE(dialog.minimumSize(), size);
+        QCOMPARE(dialog.maximumSize(), size);
+        dialog.resize(size * 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog.size(), size);
+        // Each line whole and centred in the frame.
+        auto *group = dialog.findChild<QGroupBox *>();
+        for (QLabel *label : group->findChildren<QLabel *>()) {
+            QVERIFY(label->isVisible());
+            QVERIFY(label->width() >= label->sizeHint().width());
+            const int left = label->x(), right = group->width() - label->geometry().right() - 1;
+            QVERIFY2(qAbs(left - right) <= 1, qPrintable(label->text()));
+        }
+    }
+
+    void closesWithOkAndEscape_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("OK") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void closesWithOkAndEscape()
+    {
+        QFETCH(bool, escape);
+        QtDialogAbout dialog(nullptr);
+        QTimer::singleShot(0, &dialog, [&] {
+            if (escape)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                QTest::mouseClick(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                                  Qt::LeftButton);
+        });
+        QTimer::singleShot(10000, &dialog, [&] { dialog.done(7); });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void linksOnClick()
+    {
+        QtDialogAbout dialog(nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const auto labels = dialog.findChild<QGroupBox *>()->findChildren<QLabel *>();
+        QLabel *publication = labels.at(1);
+        QLabel *email = labels.at(2);
+        QVERIFY(publication->text().contains("colour-field.html"));
+
+        // No article sits beside this test program: the handler is asked all the same,
+        // and nothing here breaks.
+        QTest::mouseClick(publication, Qt::LeftButton, Qt::NoModifier, publication->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(opened).size() > 0, 10000);
+        QFile record(opened);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QUrl article = QUrl::fromLocalFile(QCoreApplication::applicationDirPath()
+                                                 + "/colour-field.html");
+        QCOMPARE(QString::fromUtf8(record.readAll()), article.toString(QUrl::FullyEncoded) + "\n");
+        QVERIFY(dialog.isVisible());
+
+        // The address is shown as a link but opens nothing.
+        const qint64 before = QFileInfo(opened).size();
+        QTest::mouseClick(email, Qt::LeftButton, Qt::NoModifier, email->rect().center());
+        QTest::qWait(1500);
+        QCOMPARE(QFileInfo(opened).size(), before);
+        QVERIFY(dialog.isVisible());
+    }
+};
+
+QTEST_MAIN(TestQtDialogAbout)
+#include "tst_qtdialogabout.moc"
