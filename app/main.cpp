@@ -1,5 +1,7 @@
+#include "hostwindow.h"
 #include "modetable.h"
 #include "qt1.h"
+#include "qt2.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -7,6 +9,8 @@
 #include <QSharedPointer>
 #include <QVector>
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -37,18 +41,34 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     QVector<QSharedPointer<Qt1>> fullScreenWindows;
+    std::unique_ptr<Qt2> preview;
 
     switch (ModeTable::choose(arguments).mode) {
     case ModeTable::Mode::FullScreen:
         fullScreenWindows = launchFullScreen();
         break;
     case ModeTable::Mode::Configuration:
-    case ModeTable::Mode::Preview:
         qWarning("Zorvel: this build has only the full-screen mode (/s)");
         return 2;
+    case ModeTable::Mode::Preview: {
+        bool present = false;
+        int handle = ModeTable::previewHandle(arguments, &present);
+        // Without a handle there is nothing to draw into, unless the desktop
+        // names a window (xscreensaver does, for `-root`).
+        if (!present && !HostWindow::fromEnvironment(&handle)) {
+            std::fputs("usage: Zorvel.scr /s | /c | /p <window handle> | -root (with "
+                       "XSCREENSAVER_WINDOW set)\n",
+                       stderr);
+            return 2;
+        }
+        preview = std::make_unique<Qt2>(&handle, nullptr);
+        preview->show();
+        break;
+    }
     }
 
     const int result = QApplication::exec();
+    preview.reset();
     fullScreenWindows.clear();
     return result;
 }
