@@ -31,9 +31,9 @@ xcb_connection_t *connection()
 } // namespace
 
 // Destroying the host destroys our window with it, and the toolkit does not
-// notice: it goes on drawing into a window that is gone, which Mesa's software
-// GLX does not survive (it reads the size of the dead window). The toolkit does
-// receive the window's DestroyNotify, so we look out for that.
+// notice: it goes on swapping frames into a window that is gone, which now and
+// then crashes Mesa's software GLX. The window's DestroyNotify does reach the
+// toolkit's connection, so we look out for it there.
 struct HostWindow::Watch : QAbstractNativeEventFilter
 {
     Watch(xcb_window_t child, std::function<void()> lost)
