@@ -1,5 +1,7 @@
+#include "hostwindow.h"
 #include "modetable.h"
 #include "qt1.h"
+#include "qt2.h"
 #include "qtdialogsettings.h"
 
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <QSharedPointer>
 #include <QVector>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -40,6 +43,7 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     std::unique_ptr<QtDialogSettings> settingsDialog;
     QVector<QSharedPointer<Qt1>> fullScreenWindows;
+    std::unique_ptr<Qt2> preview;
 
     switch (ModeTable::choose(arguments).mode) {
     case ModeTable::Mode::FullScreen:
@@ -49,13 +53,26 @@ int main(int argc, char *argv[])
         settingsDialog.reset(new QtDialogSettings(nullptr));
         settingsDialog->show();
         break;
-    case ModeTable::Mode::Preview:
-        qWarning("Zorvel: this build has only the full-screen mode (/s)");
-        return 2;
+    case ModeTable::Mode::Preview: {
+        bool present = false;
+        int handle = ModeTable::previewHandle(arguments, &present);
+        // Without a handle there is nothing to draw into, unless the desktop
+        // names a window (xscreensaver does, for `-root`).
+        if (!present && !HostWindow::fromEnvironment(&handle)) {
+            std::fputs("usage: Zorvel.scr /s | /c | /p <window handle> | -root (with "
+                       "XSCREENSAVER_WINDOW set)\n",
+                       stderr);
+            return 2;
+        }
+        preview = std::make_unique<Qt2>(&handle, nullptr);
+        preview->show();
+        break;
+    }
     }
 
     const int result = QApplication::exec();
     settingsDialog.reset();
+    preview.reset();
     fullScreenWindows.clear();
     return result;
 }

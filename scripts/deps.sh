@@ -5,7 +5,7 @@ pkgs=(
   cmake g++ make pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
   libgl1-mesa-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
-  libxcb1-dev libx11-xcb-dev
+  libxcb1-dev libx11-xcb-dev libqt5x11extras5-dev
   libbenchmark-dev
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
   xserver-xorg-core xserver-xorg-video-dummy

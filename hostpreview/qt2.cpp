@@ -1,0 +1,35 @@
+#include "qt2.h"
+
+#include <QPoint>
+#include <QSize>
+#include <QTimer>
+
+Qt2::Qt2(const int *handle, QWidget *parent)
+    : QtZorvel(parent)
+    , hostWindow(HostWindow::fromInt(*handle))
+{
+    // The frameless flag must be in place before winId() creates the native window.
+    setWindowFlags(Qt::FramelessWindowHint);
+    HostWindow::Size client;
+    // A native window destroyed under us must not be drawn into; the check
+    // below then closes the preview as for a hidden host.
+    const auto lost = [this] { setUpdatesEnabled(false); };
+    if (hostWindow.embed(winId(), lost) && hostWindow.clientSize(&client)) {
+        move(QPoint(0, 0));
+        resize(QSize(client.width, client.height));
+    } else {
+        // No host to live in: rather than a stray window on the desktop for the
+        // second until the first check closes it, show nothing at all.
+        setAttribute(Qt::WA_DontShowOnScreen, true);
+    }
+
+    auto *timer = new QTimer(this);
+    connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()), Qt::AutoConnection);
+    timer->start(1000);
+}
+
+void Qt2::slotTimer()
+{
+    if (!hostWindow.isVisible())
+        close();
+}

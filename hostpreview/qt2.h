@@ -1,0 +1,21 @@
+#pragma once
+
+#include "hostwindow.h"
+#include "qtzorvel.h"
+
+// The colour field drawn inside a window of the screen-saver host; it closes
+// once that window is no longer shown.
+class Qt2 : public QtZorvel
+{
+    Q_OBJECT
+
+public:
+    // `handle` is the host's window handle as the command line gives it.
+    Qt2(const int *handle, QWidget *parent);
+
+private slots:
+    void slotTimer();
+
+private:
+    HostWindow hostWindow;
+};

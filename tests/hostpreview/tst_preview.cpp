@@ -1,0 +1,300 @@
+// The real Zorvel.scr in preview mode, on private X servers, inside a host
+// window that a small program of ours (testhost) creates and drives.
+#include "fieldoracle.h"
+#include "xserver.h"
+
+#include <QDeadlineTimer>
+#include <QtTest>
+
+namespace {
+
+// Frames shown within the first seconds of a run have small counters.
+constexpr int maxFrame = 3000;
+
+// The stand-in host: a coloured window inside a coloured ancestor.
+class TestHost
+{
+public:
+    explicit TestHost(const XServer &x)
+    {
+        process.setProcessEnvironment(x.environment());
+        process.start(QStringLiteral(TESTHOST_EXE), QStringList());
+    }
+
+    ~TestHost()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    bool started()
+    {
+        const QList<QByteArray> f = readLine().split(' ');
+        if (f.size() != 7)
+            return false;
+        ancestor = f[0].toUInt();
+        host = f[1].toUInt();
+        area = QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
+        colour = f[6].toUInt();
+        return host != 0 && !area.isEmpty();
+    }
+
+    // Carries out one command (see testhost.cpp); true once the server has.
+    bool command(const QByteArray &line)
+    {
+        process.write(line + '\n');
+        return readLine() == "ok";
+    }
+
+    quint32 ancestor = 0;
+    quint32 host = 0;
+    QRect area;    // the host's client area on the screen
+    QRgb colour = 0;
+
+private:
+    QByteArray readLine()
+    {
+        QDeadlineTimer deadline(10000);
+        while (!process.canReadLine() && !deadline.hasExpired())
+            process.waitForReadyRead(200);
+        return process.readLine().trimmed();
+    }
+
+    QProcess process;
+};
+
+bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match)
+{
+    // The first frames may still be a stretched one; a settled frame matches exactly.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QTest::qWait(attempt == 0 ? 1500 : 500);
+        const QImage shot = x.screenshot();
+        if (shot.isNull())
+            continue;
+        *match = FieldOracle::findFrame(shot, area, maxFrame);
+        if (qEnvironmentVariableIsSet("ZORVEL_TEST_SHOTS"))
+            shot.save(qEnvironmentVariable("ZORVEL_TEST_SHOTS") + "/" + QTest::currentTestFunction()
+                      + ".png");
+        if (match->found)
+            return true;
+    }
+    return false;
+}
+
+QByteArray mismatchText(const FieldOracle::Match &match)
+{
+    return QByteArray("best candidate: ") + QByteArray::number(match.mismatches) + " pixels differ";
+}
+
+// Watches the server until the process ends (or `ms` pass); true if any window
+// of it was ever viewable. The host windows carry no class, Qt's always do.
+bool showedAWindow(const XServer &x, ZorvelProcess &zorvel, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (zorvel.running() && !deadline.hasExpired()) {
+        if (x.run("xdotool", {"search", "--onlyvisible", "--class", "."}) == 0)
+            return true;
+        zorvel.waitForExit(100);
+    }
+    return false;
+}
+
+// Every pixel of `area` in `shot` is `colour`.
+bool plain(const QImage &shot, const QRect &area, QRgb colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((shot.pixel(x, y) & 0xffffff) != (colour & 0xffffff))
+                return false;
+    return true;
+}
+
+} // namespace
+
+class TestPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Only the tests that want it set it, for the one process they start.
+        qunsetenv("XSCREENSAVER_WINDOW");
+    }
+
+    void drawsInTheHostAndKeepsItsFirstSize()
+    {
+        XServer x;
+        QVERIFY(x.startXvfb(320, 260));
+        TestHost host(x);
+        QVERIFY(host.started());
+        ZorvelProcess zorvel(x, {"/p", QString::number(host.host)});
+        QVERIFY(zorvel.started());
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, host.area, &match), mismatchText(match));
+
+        const QRect first = host.area;
+        QVERIFY(host.command("resize 240 180"));
+        QTest::qWait(1500);
+        QVERIFY2(waitForField(x, first, &match), mismatchText(match));
+        const QImage shot = x.screenshot();
+        QVERIFY(plain(shot, QRect(first.right() + 1, first.top(), 40, 180), host.colour));
+        QVERIFY(plain(shot, QRect(first.left(), first.bottom() + 1, 240, 30), host.colour));
+        QVERIFY(zorvel.running());
+    }
+
+    void inputChangesNothing()
+    {
+        XServer x;
+        QVERIFY(x.startXvfb(320, 260));
+        TestHost host(x);
+        QVERIFY(host.started());
+        ZorvelProcess zorvel(x, {"/p", QString::number(host.host)});
+        QVERIFY(zorvel.started());
+        FieldOracle::Match before;
+        QVERIFY2(waitForField(x, host.area, &before), mismatchText(before));
+
+        const QPoint centre = host.area.center();
+        for (int i = 0; i < 15; ++i)
+            QCOMPARE(x.run("xdotool", {"mousemove", QString::number(centre.x() - 20 + 3 * i),
+                                       QString::number(centre.y())}),
+                     0);
+        QCOMPARE(x.run("xdotool", {"click", "1"}), 0);
+        QCOMPARE(x.run("xdotool", {"click", "3"}), 0);
+        QCOMPARE(x.run("xdotool", {"key", "a", "shift", "Escape", "space"}), 0);
+
+        FieldOracle::Match after;
+        QVERIFY2(waitForField(x, host.area, &after), mismatchText(after));
+        QVERIFY(zorvel.running());
+        QVERIFY2(after.frame > before.frame,
+                 qPrintable(QString("frame %1, then %2").arg(before.frame).arg(after.frame)));
+    }
+
+    void endsWhenTheHostGoes_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("host unmapped") << QByteArray("unmap-host");
+        QTest::newRow("ancestor unmapped") << QByteArray("unmap-ancestor");
+        QTest::newRow("host destroyed") << QByteArray("destroy-host");
+    }
+    void endsWhenTheHostGoes()
+    {
+        QFETCH(QByteArray, command);
+        XServer x;
+        QVERIFY(x.startXvfb(320, 260));
+        TestHost host(x);
+        QVERIFY(host.started());
+        ZorvelProcess zorvel(x, {"/p", QString::number(host.host)});
+        QVERIFY(zorvel.started());
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, host.area, &match), mismatchText(match));
+        QVERIFY(zorvel.running());
+
+        QVERIFY(host.command(command));
+        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
+    }
+
+    // A handle that names no window: nothing shows, and the first check ends it.
+    void endsOnABadHandle_data()
+    {
+        QTest::addColumn<QString>("handle");
+        QTest::newRow("not a number") << "notanumber";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative") << "-5";
+        QTest::newRow("destroyed window") << "";
+    }
+    void endsOnABadHandle()
+    {
+        QFETCH(QString, handle);
+        XServer x;
+        QVERIFY(x.startXvfb(320, 260));
+        TestHost host(x);
+        QVERIFY(host.started());
+        if (handle.isEmpty()) {
+            handle = QString::number(host.host);
+            QVERIFY(host.command("destroy-host"));
+        }
+        ZorvelProcess zorvel(x, {"/p", handle});
+        QVERIFY(zorvel.started());
+        QVERIFY(!showedAWindow(x, zorvel, 5000));
+        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
+    }
+
+    // No handle and no window named by the desktop: a usage line, at once.
+    void refusesAMissingHandle_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("environment");
+        QTest::newRow("/p") << QStringList{"/p"} << QByteArray();
+        QTest::newRow("-root") << QStringList{"-root"} << QByteArray();
+        QTest::newRow("-root, variable not an id") << QStringList{"-root"} << QByteArray("0xnone");
+        QTest::newRow("-root, variable zero") << QStringList{"-root"} << QByteArray("0x0");
+    }
+    void refusesAMissingHandle()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, environment);
+        XServer x;
+        QVERIFY(x.startXvfb(320, 260));
+        if (!environment.isNull())
+            qputenv("XSCREENSAVER_WINDOW", environment);
+        ZorvelProcess zorvel(x, arguments);
+        qunsetenv("XSCREENSAVER_WINDOW");
+        QVERIFY(zorvel.started());
+        QVERIFY(!showedAWindow(x, zorvel, 5000));
+        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(!zorvel.crashed());
+        QVERIFY(zorvel.exitCode() != 0);
+        const QStringList usage =
+            zorvel.errorOutput().split('\n').filter(QRegularExpression("^usage: "));
+        QCOMPARE(usage.size(), 1);
+    }
+
+    // How X11 desktops start a display mode: xscreensaver names its window in
+    // the environment, others pass it after -window-id.
+    void runsAsADisplayMode_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("environment");
+        QTest::newRow("-root, hexadecimal id") << QStringList{"-root"} << "0x%1";
+        QTest::newRow("--root, decimal id") << QStringList{"--root"} << "%2";
+        QTest::newRow("-window-id") << QStringList{"-window-id", "%2"} << QString();
+    }
+    void runsAsADisplayMode()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, environment);
+        XServer x;
+        QVERIFY(x.startXvfb(320, 260));
+        TestHost host(x);
+        QVERIFY(host.started());
+        const auto withId = [&](QString text) {
+            return text.replace("%1", QString::number(host.host, 16))
+                .replace("%2", QString::number(host.host));
+        };
+        for (QString &a : arguments)
+            a = withId(a);
+        if (!environment.isNull())
+            qputenv("XSCREENSAVER_WINDOW", withId(environment).toLatin1());
+        ZorvelProcess zorvel(x, arguments);
+        qunsetenv("XSCREENSAVER_WINDOW");
+        QVERIFY(zorvel.started());
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, host.area, &match), mismatchText(match));
+
+        QVERIFY(host.command("unmap-host"));
+        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreview)
+#include "tst_preview.moc"
