@@ -1,6 +1,7 @@
-// Draws Zorvel's application icon from the colour field itself and writes it as
-// a Windows .ico with five 32-bit images: 16, 24, 32, 48 and again 32 pixels.
-//   zorvel_icongen <output.ico>
+// Draws Zorvel's application icon from the colour field itself.
+//   zorvel_icongen <output.ico>  a Windows .ico with five 32-bit images: 16, 24,
+//                                32, 48 and again 32 pixels
+//   zorvel_icongen <output.png>  the 48-pixel picture alone, for X11 desktops
 #include "fieldkernel.h"
 #include "qtcolorramp.h"
 
@@ -85,9 +86,18 @@ QByteArray dib(const QImage &image)
 int main(int argc, char *argv[])
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: zorvel_icongen <output.ico>\n");
+        std::fprintf(stderr, "usage: zorvel_icongen <output.ico | output.png>\n");
         return 2;
     }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    if (output.endsWith(QLatin1String(".png"))) {
+        if (!fieldPicture(0, 48).convertToFormat(QImage::Format_RGB32).save(output, "PNG")) {
+            std::fprintf(stderr, "zorvel_icongen: cannot write %s\n", argv[1]);
+            return 1;
+        }
+        return 0;
+    }
+
     const int sizes[] = {16, 24, 32, 48, 32};
     const int frames[] = {0, 0, 0, 0, 6};
     QList<QByteArray> images;
@@ -113,7 +123,7 @@ int main(int argc, char *argv[])
     for (const QByteArray &image : images)
         ico.append(image);
 
-    QFile file(QString::fromLocal8Bit(argv[1]));
+    QFile file(output);
     if (!file.open(QIODevice::WriteOnly) || file.write(ico) != ico.size()) {
         std::fprintf(stderr, "zorvel_icongen: cannot write %s\n", argv[1]);
         return 1;

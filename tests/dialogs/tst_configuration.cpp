@@ -1,138 +1,13 @@
 // The real Zorvel.scr in configuration mode on private X servers: the windows a user
 // sees, what their buttons and keys do, and the exit code.
-#include "qtdialogabout.h"
-#include "qtdialogsettings.h"
+#include "dialogtwins.h"
+#include "fakehandler.h"
 #include "xserver.h"
+#include "xwindows.h"
 
-#include <QDialogButtonBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QtTest>
 
 namespace {
-
-// Waits (bounded by the client's own time-out) for a visible window whose name matches.
-QString findWindow(const XServer &x, const QString &name)
-{
-    QString out;
-    if (x.run("xdotool", {"search", "--sync", "--onlyvisible", "--name", name}, &out) != 0)
-        return QString();
-    return out.split('\n', Qt::SkipEmptyParts).value(0);
-}
-
-bool windowExists(const XServer &x, const QString &id)
-{
-    return x.run("xwininfo", {"-id", id}) == 0;
-}
-
-QRect windowGeometry(const XServer &x, const QString &id)
-{
-    QString out;
-    if (x.run("xdotool", {"getwindowgeometry", "--shell", id}, &out) != 0)
-        return QRect();
-    QMap<QString, int> v;
-    for (const QString &line : out.split('\n', Qt::SkipEmptyParts))
-        v.insert(line.section('=', 0, 0), line.section('=', 1).toInt());
-    return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
-}
-
-QString windowName(const XServer &x, const QString &id)
-{
-    QString out;
-    x.run("xdotool", {"getwindowname", id}, &out);
-    return out.trimmed();
-}
-
-QString windowProperty(const XServer &x, const QString &id, const QString &name)
-{
-    QString out;
-    x.run("xprop", {"-id", id, name}, &out);
-    return out;
-}
-
-int click(const XServer &x, const QString &window, const QPoint &at)
-{
-    return x.run("xdotool", {"mousemove", "--window", window, QString::number(at.x()),
-                             QString::number(at.y()), "click", "1"});
-}
-
-int pressKey(const XServer &x, const QString &window, const QString &key)
-{
-    if (x.run("xdotool", {"windowfocus", window}) != 0)
-        return -1;
-    return x.run("xdotool", {"key", key});
-}
-
-QPoint centreIn(const QWidget *window, const QWidget *child)
-{
-    return child->mapTo(window, child->rect().center());
-}
-
-// The same dialogs built in this process, under the same style and DPI, tell where
-// the real program's buttons and links are.
-struct Twins
-{
-    Twins()
-        : settings(nullptr)
-        , about(nullptr)
-    {
-        settings.show();
-        about.show();
-        exposed = QTest::qWaitForWindowExposed(&settings) && QTest::qWaitForWindowExposed(&about);
-        auto *box = settings.findChild<QDialogButtonBox *>();
-        for (QAbstractButton *b : box->buttons()) {
-            if (b == box->button(QDialogButtonBox::Ok))
-                settingsOk = centreIn(&settings, b);
-            else
-                settingsAbout = centreIn(&settings, b);
-        }
-        const auto labels = about.findChild<QGroupBox *>()->findChildren<QLabel *>();
-        aboutLink = centreIn(&about, labels.at(1));
-    }
-    QtDialogSettings settings;
-    QtDialogAbout about;
-    bool exposed = false;
-    QPoint settingsOk, settingsAbout, aboutLink;
-};
-
-// Stands in for the desktop's default handler; the started program finds it on PATH.
-class FakeHandler
-{
-public:
-    bool install()
-    {
-        if (!dir.isValid())
-            return false;
-        record = dir.filePath("opened.txt");
-        QFile script(dir.filePath("xdg-open"));
-        if (!script.open(QIODevice::WriteOnly))
-            return false;
-        script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(record).toUtf8());
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner);
-        oldPath = qgetenv("PATH");
-        qputenv("PATH", dir.path().toLocal8Bit() + ':' + oldPath);
-        return true;
-    }
-    ~FakeHandler()
-    {
-        if (!oldPath.isNull())
-            qputenv("PATH", oldPath);
-    }
-    QStringList opened() const
-    {
-        QFile file(record);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-
-private:
-    QTemporaryDir dir;
-    QString record;
-    QByteArray oldPath;
-};
 
 void saveShot(const XServer &x, const QString &name)
 {
@@ -147,13 +22,13 @@ class TestConfiguration : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<Twins> twins;
+    std::unique_ptr<DialogTwins> twins;
     int dpi = 96;
 
 private slots:
     void initTestCase()
     {
-        twins = std::make_unique<Twins>();
+        twins = std::make_unique<DialogTwins>();
         QVERIFY(twins->exposed);
         dpi = twins->settings.logicalDpiX();
     }

@@ -1,93 +1,13 @@
 // The real Zorvel.scr in preview mode, on private X servers, inside a host
 // window that a small program of ours (testhost) creates and drives.
-#include "fieldoracle.h"
+#include "fieldonscreen.h"
+#include "testhostprocess.h"
 #include "xserver.h"
 
 #include <QDeadlineTimer>
 #include <QtTest>
 
 namespace {
-
-// Frames shown within the first seconds of a run have small counters.
-constexpr int maxFrame = 3000;
-
-// The stand-in host: a coloured window inside a coloured ancestor.
-class TestHost
-{
-public:
-    explicit TestHost(const XServer &x)
-    {
-        process.setProcessEnvironment(x.environment());
-        process.start(QStringLiteral(TESTHOST_EXE), QStringList());
-    }
-
-    ~TestHost()
-    {
-        process.closeWriteChannel();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-
-    bool started()
-    {
-        const QList<QByteArray> f = readLine().split(' ');
-        if (f.size() != 7)
-            return false;
-        ancestor = f[0].toUInt();
-        host = f[1].toUInt();
-        area = QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
-        colour = f[6].toUInt();
-        return host != 0 && !area.isEmpty();
-    }
-
-    // Carries out one command (see testhost.cpp); true once the server has.
-    bool command(const QByteArray &line)
-    {
-        process.write(line + '\n');
-        return readLine() == "ok";
-    }
-
-    quint32 ancestor = 0;
-    quint32 host = 0;
-    QRect area;    // the host's client area on the screen
-    QRgb colour = 0;
-
-private:
-    QByteArray readLine()
-    {
-        QDeadlineTimer deadline(10000);
-        while (!process.canReadLine() && !deadline.hasExpired())
-            process.waitForReadyRead(200);
-        return process.readLine().trimmed();
-    }
-
-    QProcess process;
-};
-
-bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match)
-{
-    // The first frames may still be a stretched one; a settled frame matches exactly.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        QTest::qWait(attempt == 0 ? 1500 : 500);
-        const QImage shot = x.screenshot();
-        if (shot.isNull())
-            continue;
-        *match = FieldOracle::findFrame(shot, area, maxFrame);
-        if (qEnvironmentVariableIsSet("ZORVEL_TEST_SHOTS"))
-            shot.save(qEnvironmentVariable("ZORVEL_TEST_SHOTS") + "/" + QTest::currentTestFunction()
-                      + ".png");
-        if (match->found)
-            return true;
-    }
-    return false;
-}
-
-QByteArray mismatchText(const FieldOracle::Match &match)
-{
-    return QByteArray("best candidate: ") + QByteArray::number(match.mismatches) + " pixels differ";
-}
 
 // Watches the server until the process ends (or `ms` pass); true if any window
 // of it was ever viewable. The host windows carry no class, Qt's always do.
@@ -129,7 +49,7 @@ private slots:
     {
         XServer x;
         QVERIFY(x.startXvfb(320, 260));
-        TestHost host(x);
+        TestHostProcess host(x);
         QVERIFY(host.started());
         ZorvelProcess zorvel(x, {"/p", QString::number(host.host)});
         QVERIFY(zorvel.started());
@@ -150,7 +70,7 @@ private slots:
     {
         XServer x;
         QVERIFY(x.startXvfb(320, 260));
-        TestHost host(x);
+        TestHostProcess host(x);
         QVERIFY(host.started());
         ZorvelProcess zorvel(x, {"/p", QString::number(host.host)});
         QVERIFY(zorvel.started());
@@ -185,7 +105,7 @@ private slots:
         QFETCH(QByteArray, command);
         XServer x;
         QVERIFY(x.startXvfb(320, 260));
-        TestHost host(x);
+        TestHostProcess host(x);
         QVERIFY(host.started());
         ZorvelProcess zorvel(x, {"/p", QString::number(host.host)});
         QVERIFY(zorvel.started());
@@ -213,7 +133,7 @@ private slots:
         QFETCH(QString, handle);
         XServer x;
         QVERIFY(x.startXvfb(320, 260));
-        TestHost host(x);
+        TestHostProcess host(x);
         QVERIFY(host.started());
         if (handle.isEmpty()) {
             handle = QString::number(host.host);
@@ -273,7 +193,7 @@ private slots:
         QFETCH(QString, environment);
         XServer x;
         QVERIFY(x.startXvfb(320, 260));
-        TestHost host(x);
+        TestHostProcess host(x);
         QVERIFY(host.started());
         const auto withId = [&](QString text) {
             return text.replace("%1", QString::number(host.host, 16))

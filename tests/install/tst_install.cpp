@@ -1,0 +1,221 @@
+// Installs this build as a package would (prefix /usr, DESTDIR a staging
+// directory), then looks at what landed and runs the installed program the way
+// xscreensaver does, on private X servers.
+#include "dialogtwins.h"
+#include "fakehandler.h"
+#include "fieldonscreen.h"
+#include "testhostprocess.h"
+#include "xserver.h"
+#include "xwindows.h"
+
+#include <QDirIterator>
+#include <QImageReader>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+const QString displayMode = QStringLiteral("usr/libexec/xscreensaver/zorvel");
+const QString article = QStringLiteral("usr/libexec/zorvel/colour-field.html");
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Sets an environment variable for the processes started while it lives.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value)
+        : name(name)
+        , old(qgetenv(name))
+        , wasSet(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (wasSet)
+            qputenv(name, old);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    const char *name;
+    QByteArray old;
+    bool wasSet;
+};
+
+} // namespace
+
+class TestInstall : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir staging;
+    QString installLog;
+
+    QString staged(const QString &path) const { return staging.filePath(path); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(staging.isValid());
+        QProcess install;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DESTDIR", staging.path());
+        install.setProcessEnvironment(env);
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(CMAKE_EXE, {"--install", ZORVEL_BUILD_DIR, "--prefix", "/usr"});
+        QVERIFY(install.waitForFinished(120000));
+        installLog = QString::fromLocal8Bit(install.readAll());
+        QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
+                 qPrintable(installLog));
+        qunsetenv("XSCREENSAVER_WINDOW");
+    }
+
+    // Where xscreensaver looks for display modes and their descriptions, and
+    // nothing besides: no test programs, no libraries, nothing outside DESTDIR.
+    void filesLandWhereXscreensaverLooks()
+    {
+        QStringList installed;
+        QDirIterator it(staging.path(), QDir::Files | QDir::System | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            installed << QDir(staging.path()).relativeFilePath(it.next());
+        installed.sort();
+        QStringList expected = {
+            displayMode,
+            article,
+            "usr/libexec/zorvel/Zorvel.scr",
+            "usr/share/icons/hicolor/48x48/apps/zorvel.png",
+            "usr/share/xscreensaver/config/zorvel.xml",
+        };
+        expected.sort();
+        QCOMPARE(installed, expected);
+
+        int reported = 0;
+        for (const QString &line : installLog.split('\n', Qt::SkipEmptyParts)) {
+            if (line.startsWith("-- Installing: ") || line.startsWith("-- Up-to-date: ")) {
+                QVERIFY2(line.section(": ", 1).startsWith(staging.path() + "/usr/"), qPrintable(line));
+                ++reported;
+            }
+        }
+        QCOMPARE(reported, expected.size());
+
+        QVERIFY(QFileInfo(staged(displayMode)).isExecutable());
+        QCOMPARE(contents(staged(article)), contents(ZORVEL_SOURCE_DIR "/doc/colour-field.html"));
+    }
+
+    // xscreensaver-settings finds a mode's description under the mode's own name.
+    void configurationDescribesTheDisplayMode()
+    {
+        QFile file(staged("usr/share/xscreensaver/config/zorvel.xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QVERIFY(xml.readNextStartElement());
+        QCOMPARE(xml.name().toString(), QString("screensaver"));
+        const QXmlStreamAttributes mode = xml.attributes();
+        QCOMPARE(mode.value("name").toString(), QFileInfo(displayMode).fileName());
+        QCOMPARE(mode.value("_label").toString(), QString("Zorvel"));
+        QCOMPARE(mode.value("gl").toString(), QString("yes"));
+
+        QStringList commandArgs;
+        QString description;
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("command"))
+                commandArgs << xml.attributes().value("arg").toString();
+            if (xml.name() == QLatin1String("_description"))
+                description = xml.readElementText().trimmed();
+            else
+                xml.skipCurrentElement();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(commandArgs, QStringList{"--root"});
+        QVERIFY(description.size() > 40);
+    }
+
+    // The desktop icon is the 48-pixel picture of the Windows icon.
+    void iconIsTheApplicationIcon()
+    {
+        const QImage png(staged("usr/share/icons/hicolor/48x48/apps/zorvel.png"), "PNG");
+        QCOMPARE(png.size(), QSize(48, 48));
+
+        QImageReader ico(ZORVEL_SOURCE_DIR "/app/resources/zorvel.ico", "ico");
+        QImage windows;
+        for (int k = 0; k < ico.imageCount() && windows.isNull(); ++k) {
+            QVERIFY(ico.jumpToImage(k));
+            const QImage image = ico.read();
+            if (image.width() == 48)
+                windows = image;
+        }
+        QVERIFY2(!windows.isNull(), qPrintable(ico.errorString()));
+        QCOMPARE(png.convertToFormat(QImage::Format_RGB32),
+                 windows.convertToFormat(QImage::Format_RGB32));
+    }
+
+    // As xscreensaver starts it: by name, from a shell, with its hack directory
+    // first on PATH and its window named in the environment.
+    void runsAsTheDisplayMode()
+    {
+        XServer x;
+        QVERIFY(x.startXvfb(320, 260));
+        TestHostProcess host(x);
+        QVERIFY(host.started());
+        const ScopedEnv path("PATH", QFileInfo(staged(displayMode)).path().toLocal8Bit() + ':'
+                                         + qgetenv("PATH"));
+        const ScopedEnv window("XSCREENSAVER_WINDOW", "0x" + QByteArray::number(host.host, 16));
+        ZorvelProcess zorvel(x, {"-c", "exec zorvel --root"}, "/bin/sh");
+        QVERIFY(zorvel.started());
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, host.area, &match),
+                 mismatchText(match) + ' ' + zorvel.errorOutput().toLocal8Bit());
+
+        QVERIFY(host.command("unmap-host"));
+        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
+    }
+
+    // Run by hand, the installed mode shows its settings dialog; its About
+    // dialog names the product and links to the article installed beside it.
+    void aboutNamesTheProductAndOpensItsArticle()
+    {
+        DialogTwins twins;
+        QVERIFY(twins.exposed);
+        FakeHandler handler;
+        QVERIFY(handler.install());
+        XServer x;
+        QVERIFY(x.startXvfb(800, 600, twins.settings.logicalDpiX()));
+        ZorvelProcess zorvel(x, {}, staged(displayMode));
+        QVERIFY(zorvel.started());
+        const QString settings = findWindow(x, "^Settings$");
+        QVERIFY2(!settings.isEmpty(), qPrintable(zorvel.errorOutput()));
+        QCOMPARE(click(x, settings, twins.settingsAbout), 0);
+        const QString about = findWindow(x, "^About");
+        QVERIFY(!about.isEmpty());
+        QCOMPARE(windowName(x, about), QString("About Zorvel"));
+        QCOMPARE(windowGeometry(x, about).size(), twins.about.size());
+
+        QCOMPARE(click(x, about, twins.aboutLink), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!handler.opened().isEmpty(), 10000);
+        QCOMPARE(handler.opened().size(), 1);
+        const QUrl url(handler.opened().first());
+        QVERIFY(url.isLocalFile());
+        QCOMPARE(url.toLocalFile(), staged(article));
+        QVERIFY(contents(url.toLocalFile()).contains("<title>How the colour field is computed</title>"));
+
+        QCOMPARE(pressKey(x, about, "Escape"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!windowExists(x, about), 5000);
+        QCOMPARE(pressKey(x, settings, "Escape"), 0);
+        QVERIFY(zorvel.waitForExit(5000));
+        QCOMPARE(zorvel.exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(TestInstall)
+#include "tst_install.moc"
