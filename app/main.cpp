@@ -57,8 +57,13 @@ int main(int argc, char *argv[])
         bool present = false;
         int handle = ModeTable::previewHandle(arguments, &present);
         // Without a handle there is nothing to draw into, unless the desktop
-        // names a window (xscreensaver does, for `-root`).
-        if (!present && !HostWindow::fromEnvironment(&handle)) {
+        // names a window (xscreensaver does, for `-root`). Its settings pane
+        // adds `--window-id 0x...` for the same window, which is no decimal
+        // handle: the named window wins over a handle that reads as 0 then.
+        int named = 0;
+        if ((!present || handle == 0) && HostWindow::fromEnvironment(&named))
+            handle = named;
+        else if (!present) {
             std::fputs("usage: Zorvel.scr /s | /c | /p <window handle> | -root (with "
                        "XSCREENSAVER_WINDOW set)\n",
                        stderr);

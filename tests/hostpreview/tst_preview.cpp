@@ -186,6 +186,9 @@ private slots:
         QTest::newRow("-root, hexadecimal id") << QStringList{"-root"} << "0x%1";
         QTest::newRow("--root, decimal id") << QStringList{"--root"} << "%2";
         QTest::newRow("-window-id") << QStringList{"-window-id", "%2"} << QString();
+        // xscreensaver's settings pane: the id after --window-id is hexadecimal.
+        QTest::newRow("--root --window-id 0x…")
+            << QStringList{"--root", "--window-id", "0x%1"} << "0x%1";
     }
     void runsAsADisplayMode()
     {
