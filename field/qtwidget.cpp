@@ -69,7 +69,14 @@ void QtWidget::resizeGL(int w, int h)
     std::unique_ptr<QOpenGLTexture> made;
     if (!image->isNull())
         made = std::make_unique<QOpenGLTexture>(*image, QOpenGLTexture::GenerateMipMaps);
-    texture = made && made->isCreated() ? std::move(made) : nullptr;
+    if (made && made->isCreated()) {
+        // One texel per pixel holds only at a device pixel ratio of 1; on a scaled
+        // desktop each image pixel must still show as its own colour, not a blend.
+        made->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
+        texture = std::move(made);
+    } else {
+        texture.reset();
+    }
 }
 
 void QtWidget::paintGL()
