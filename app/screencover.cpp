@@ -62,13 +62,6 @@ void ScreenCover::slotScreensChanged()
     if (screens.isEmpty())
         return;
 
-    // A window whose screen went away goes with it; a new one comes with the next screen.
-    for (int i = windows.size() - 1; i >= 0; --i) {
-        if (!covered.at(i) || !screens.contains(covered.at(i))) {
-            windows.remove(i);
-            covered.remove(i);
-        }
-    }
     for (QScreen *screen : screens) {
         if (!covered.contains(screen)) {
             windows.append(QSharedPointer<Qt1>(new Qt1(nullptr)));
@@ -77,5 +70,14 @@ void ScreenCover::slotScreensChanged()
         }
     }
     for (int i = 0; i < windows.size(); ++i)
-        place(windows.at(i).data(), covered.at(i));
+        if (covered.at(i) && screens.contains(covered.at(i)))
+            place(windows.at(i).data(), covered.at(i));
+    // A window whose screen went away goes with it, once the others are in place,
+    // so that there is never a moment without a window shown.
+    for (int i = windows.size() - 1; i >= 0; --i) {
+        if (!covered.at(i) || !screens.contains(covered.at(i))) {
+            windows.remove(i);
+            covered.remove(i);
+        }
+    }
 }

@@ -57,7 +57,8 @@ Sample sample(qint64 pid, qint64 ms)
     return s;
 }
 
-// What the samples say, quarter by quarter.
+// What the samples say, quarter by quarter: medians, since the toolkit and the GL
+// driver start short-lived threads (and descriptors) now and then.
 struct Summary
 {
     qint64 startKb = 0, secondQuarterKb = 0, endKb = 0, peakKb = 0;
@@ -104,11 +105,11 @@ Summary summarise(const QVector<Sample> &all)
     m.endKb = median<qint64>(last, rss);
     m.peakKb = highest<qint64>(all, rss);
     m.fdsStart = all.first().fds;
-    m.fdsSecondQuarter = highest<int>(second, fds);
-    m.fdsEnd = highest<int>(last, fds);
+    m.fdsSecondQuarter = median<int>(second, fds);
+    m.fdsEnd = median<int>(last, fds);
     m.threadsStart = all.first().threads;
-    m.threadsSecondQuarter = highest<int>(second, threads);
-    m.threadsEnd = highest<int>(last, threads);
+    m.threadsSecondQuarter = median<int>(second, threads);
+    m.threadsEnd = median<int>(last, threads);
     return m;
 }
 
@@ -116,7 +117,7 @@ void report(const char *what, int frames, qint64 ms, const Summary &m)
 {
     qInfo("%s: %d frames in %.1f s; RSS %lld kB at start, %lld kB in the second quarter, %lld kB at "
           "the end (growth %lld kB), peak %lld kB; fds %d/%d/%d, threads %d/%d/%d (start/second "
-          "quarter/end)",
+          "quarter/last quarter)",
           what, frames, ms / 1000.0, m.startKb, m.secondQuarterKb, m.endKb,
           m.endKb - m.secondQuarterKb, m.peakKb, m.fdsStart, m.fdsSecondQuarter, m.fdsEnd,
           m.threadsStart, m.threadsSecondQuarter, m.threadsEnd);
@@ -184,11 +185,13 @@ private slots:
         const int target = targetFrames();
         // Long enough for the target at 20 fps, and then some.
         const qint64 limit = qint64(target) * 50 + 60000;
+        // Resident memory moves by a few MB with the resolution and settles after a few
+        // changes; frequent changes let the first quarter of the run reach that level.
         while (frame < target && clock.elapsed() < limit) {
-            QTest::qWait(2000);
+            QTest::qWait(1000);
             QVERIFY2(zorvel.running(), qPrintable(zorvel.errorOutput()));
             samples << sample(zorvel.pid(), clock.elapsed());
-            if (clock.elapsed() - lastChange >= 15000) {
+            if (clock.elapsed() - lastChange >= 6000) {
                 const QSize m = modes.at(nextMode);
                 nextMode = (nextMode + 1) % modes.size();
                 QCOMPARE(x.run("xrandr", {"--output", "DUMMY0", "--mode",
@@ -267,7 +270,7 @@ private slots:
         const int target = targetFrames();
         const qint64 limit = qint64(target) * 50 + 60000;
         while (frame < target && clock.elapsed() < limit) {
-            QTest::qWait(2000);
+            QTest::qWait(1000);
             QVERIFY2(zorvel.running(), qPrintable(zorvel.errorOutput()));
             samples << sample(zorvel.pid(), clock.elapsed());
             if (clock.elapsed() - lastAbout >= 12000) {
