@@ -310,5 +310,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSoak)
+int main(int argc, char *argv[])
+{
+    // QtTest stops a test function after five minutes; a long run needs longer.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(targetFrames()) * 50 + 180000));
+    QApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSoak test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_soak.moc"
