@@ -57,8 +57,26 @@ void QtWidget::initializeGL()
 void QtWidget::resizeGL(int w, int h)
 {
     glViewport(0, 0, w, h);
-    *image = image->scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    texture = std::make_unique<QOpenGLTexture>(*image, QOpenGLTexture::GenerateMipMaps);
+    if (image->isNull()) {
+        // A resize to nothing left nothing to stretch: start from black.
+        *image = QImage(w, h, QImage::Format_RGB32);
+        image->fill(Qt::black);
+    } else {
+        *image = image->scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    // An empty image, or one the driver refuses, makes no texture: binding one that
+    // was never created crashes, so ticks and paints find none and skip.
+    std::unique_ptr<QOpenGLTexture> made;
+    if (!image->isNull())
+        made = std::make_unique<QOpenGLTexture>(*image, QOpenGLTexture::GenerateMipMaps);
+    if (made && made->isCreated()) {
+        // One texel per pixel holds only at a device pixel ratio of 1; on a scaled
+        // desktop each image pixel must still show as its own colour, not a blend.
+        made->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
+        texture = std::move(made);
+    } else {
+        texture.reset();
+    }
 }
 
 void QtWidget::paintGL()

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QTimer>
+#include <cmath>
 
 Qt2::Qt2(const int *handle, QWidget *parent)
     : QtZorvel(parent)
@@ -16,7 +17,10 @@ Qt2::Qt2(const int *handle, QWidget *parent)
     const auto lost = [this] { setUpdatesEnabled(false); };
     if (hostWindow.embed(winId(), lost) && hostWindow.clientSize(&client)) {
         move(QPoint(0, 0));
-        resize(QSize(client.width, client.height));
+        // The host measures in device pixels, the widget in logical ones; rounded
+        // up, so that a scaled desktop's preview still fills the host.
+        const qreal ratio = devicePixelRatioF();
+        resize(QSize(int(std::ceil(client.width / ratio)), int(std::ceil(client.height / ratio))));
     } else {
         // No host to live in: rather than a stray window on the desktop for the
         // second until the first check closes it, show nothing at all.

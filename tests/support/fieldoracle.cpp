@@ -72,6 +72,11 @@ QImage frame(int w, int h, double s, double u, int c)
 
 Match findFrame(const QImage &shot, const QRect &area, int maxFrame)
 {
+    return findFrame(shot, area, 0, maxFrame);
+}
+
+Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFrame)
+{
     const QVector<QRgb> t = table();
     const int w = area.width(), h = area.height();
     const int probeRows[] = {0, h / 2, h - 1};
@@ -85,7 +90,7 @@ Match findFrame(const QImage &shot, const QRect &area, int maxFrame)
         const double s = h / sd;
         for (int ud = 10; ud < 20; ++ud) {
             const double u = w / ud;
-            for (int c = 0; c <= maxFrame; ++c) {
+            for (int c = minFrame; c <= maxFrame; ++c) {
                 bool probe = true;
                 for (int i : probeRows) {
                     const double o = offset(i, w, s, c);

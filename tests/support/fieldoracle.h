@@ -29,5 +29,8 @@ struct Match
 // [0, maxFrame] whose frame equals `shot` inside `area` exactly; the frame is that
 // of a widget of area's size.
 Match findFrame(const QImage &shot, const QRect &area, int maxFrame);
+// The same, for frame counters in [minFrame, maxFrame] only: a long run's frame is
+// found without trying the thousands before it.
+Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFrame);
 
 } // namespace FieldOracle

@@ -47,9 +47,22 @@ bool XServer::startXvfb(int width, int height, int dpi)
     return server->waitForStarted(10000) && waitForDisplay(*server);
 }
 
-bool XServer::startDualHead(int width, int height)
+namespace {
+
+// The timings of a mode with a little blanking; the driver takes pixel clocks from
+// 11 MHz up, 60 Hz where that is more.
+QStringList modeTimings(int width, int height)
 {
-    // Outputs start as DUMMY0 alone; the second is switched on beside it here.
+    return {QString::number(std::max(12.0, (width + 48) * (height + 6) * 60 / 1e6), 'f', 2),
+            QString::number(width), QString::number(width + 16), QString::number(width + 32),
+            QString::number(width + 48), QString::number(height), QString::number(height + 2),
+            QString::number(height + 4), QString::number(height + 6)};
+}
+
+} // namespace
+
+bool XServer::startDummy(int width, int height)
+{
     dir = std::make_unique<QTemporaryDir>();
     const QString config = dir->filePath(QStringLiteral("xorg.conf"));
     QFile file(config);
@@ -67,7 +80,7 @@ bool XServer::startDualHead(int width, int height)
                    "  Identifier \"monitor\"\n"
                    "  HorizSync 5.0-1000.0\n"
                    "  VertRefresh 5.0-200.0\n"
-                   "  Modeline \"%3x%4\" %5 %3 %6 %7 %8 %4 %9 %10 %11\n"
+                   "  Modeline \"%3x%4\" %5\n"
                    "EndSection\n"
                    "Section \"Screen\"\n"
                    "  Identifier \"screen\"\n"
@@ -84,14 +97,7 @@ bool XServer::startDualHead(int width, int height)
                    .arg(height)
                    .arg(width)
                    .arg(height)
-                   // The driver takes pixel clocks from 11 MHz up; 60 Hz where that is more.
-                   .arg(std::max(12.0, (width + 48) * (height + 6) * 60 / 1e6), 0, 'f', 2)
-                   .arg(width + 16)
-                   .arg(width + 32)
-                   .arg(width + 48)
-                   .arg(height + 2)
-                   .arg(height + 4)
-                   .arg(height + 6)
+                   .arg(modeTimings(width, height).join(' '))
                    .toUtf8());
     file.close();
     server = std::make_unique<QProcess>();
@@ -101,7 +107,13 @@ bool XServer::startDualHead(int width, int height)
                    dir->filePath(QStringLiteral("xorg.log")), QStringLiteral("-nolisten"),
                    QStringLiteral("tcp"), QStringLiteral("-noreset"),
                    QStringLiteral("-novtswitch"), QStringLiteral("-sharevts")});
-    if (!server->waitForStarted(10000) || !waitForDisplay(*server))
+    return server->waitForStarted(10000) && waitForDisplay(*server);
+}
+
+bool XServer::startDualHead(int width, int height)
+{
+    // Outputs start as DUMMY0 alone; the second is switched on beside it here.
+    if (!startDummy(width, height))
         return false;
     const QString mode = QStringLiteral("%1x%2").arg(width).arg(height);
     return run(QStringLiteral("xrandr"), {QStringLiteral("--addmode"), QStringLiteral("DUMMY1"), mode}) == 0
@@ -112,6 +124,14 @@ bool XServer::startDualHead(int width, int height)
         // A full query re-probes the outputs; without it the toolkit still finds
         // the second one disconnected.
         && run(QStringLiteral("xrandr"), {QStringLiteral("--query")}) == 0;
+}
+
+bool XServer::addMode(const QString &output, int width, int height) const
+{
+    const QString mode = QStringLiteral("%1x%2").arg(width).arg(height);
+    // The mode may be known already (from the configuration, or another output).
+    run(QStringLiteral("xrandr"), QStringList{QStringLiteral("--newmode"), mode} + modeTimings(width, height));
+    return run(QStringLiteral("xrandr"), {QStringLiteral("--addmode"), output, mode}) == 0;
 }
 
 QProcessEnvironment XServer::environment() const

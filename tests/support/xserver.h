@@ -16,8 +16,12 @@ public:
 
     // Xvfb with one screen of the given size and DPI.
     bool startXvfb(int width, int height, int dpi = 96);
+    // Xorg with the dummy driver and one output, DUMMY0, of w x h.
+    bool startDummy(int width, int height);
     // Xorg with the dummy driver and two outputs side by side, each w x h.
     bool startDualHead(int width, int height);
+    // Makes a mode of w x h, named "WxH", known to an output of the dummy driver.
+    bool addMode(const QString &output, int width, int height) const;
 
     QString display() const { return displayName; }
     QProcessEnvironment environment() const;
@@ -43,6 +47,7 @@ public:
     ~ZorvelProcess();
 
     bool started();
+    qint64 pid() const { return process.processId(); }
     // Waits up to `ms` for the process to end; false if it is still running.
     bool waitForExit(int ms);
     int exitCode() const { return process.exitCode(); }

@@ -1,0 +1,83 @@
+#include "screencover.h"
+
+#include "qt1.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
+namespace {
+
+void place(Qt1 *window, const QScreen *screen)
+{
+    // Without a window manager nothing acts on the full-screen state; the window
+    // covers its screen by itself either way.
+    const QRect area = screen->geometry();
+    if (window->geometry() != area) {
+        window->move(area.topLeft());
+        window->resize(area.size());
+    }
+    if (!window->isVisible())
+        window->showFullScreen();
+}
+
+} // namespace
+
+ScreenCover::ScreenCover()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const int n = std::max(1, int(screens.size()));
+    windows.resize(n);
+    covered.resize(n);
+    for (int i = 0; i < n; ++i) {
+        windows[i] = QSharedPointer<Qt1>(new Qt1(nullptr));
+        if (i < screens.size()) {
+            covered[i] = screens.at(i);
+            // Moved onto its screen before it goes full screen there.
+            windows[i]->move(screens.at(i)->geometry().topLeft());
+            windows[i]->resize(screens.at(i)->geometry().size());
+            watch(screens.at(i));
+        }
+        windows[i]->showFullScreen();
+    }
+    connect(qGuiApp, SIGNAL(screenAdded(QScreen*)), this, SLOT(slotScreensChanged()),
+            Qt::AutoConnection);
+    // Queued: by then the screen is gone from the list and deleted.
+    connect(qGuiApp, SIGNAL(screenRemoved(QScreen*)), this, SLOT(slotScreensChanged()),
+            Qt::QueuedConnection);
+}
+
+ScreenCover::~ScreenCover() = default;
+
+void ScreenCover::watch(QScreen *screen)
+{
+    connect(screen, SIGNAL(geometryChanged(QRect)), this, SLOT(slotScreensChanged()),
+            Qt::UniqueConnection);
+}
+
+void ScreenCover::slotScreensChanged()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    // With no screen at all there is nowhere to go: keep what is shown.
+    if (screens.isEmpty())
+        return;
+
+    for (QScreen *screen : screens) {
+        if (!covered.contains(screen)) {
+            windows.append(QSharedPointer<Qt1>(new Qt1(nullptr)));
+            covered.append(screen);
+            watch(screen);
+        }
+    }
+    for (int i = 0; i < windows.size(); ++i)
+        if (covered.at(i) && screens.contains(covered.at(i)))
+            place(windows.at(i).data(), covered.at(i));
+    // A window whose screen went away goes with it, once the others are in place,
+    // so that there is never a moment without a window shown.
+    for (int i = windows.size() - 1; i >= 0; --i) {
+        if (!covered.at(i) || !screens.contains(covered.at(i))) {
+            windows.remove(i);
+            covered.remove(i);
+        }
+    }
+}

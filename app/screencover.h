@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QVector>
+
+class QScreen;
+class Qt1;
+
+// Full-screen mode's windows: one Qt1 on every screen, kept covering it while
+// screens change size, go away and come back.
+class ScreenCover : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Creates and shows one window per screen, in screen order.
+    ScreenCover();
+    ~ScreenCover() override;
+
+private slots:
+    void slotScreensChanged();
+
+private:
+    void watch(QScreen *screen);
+
+    QVector<QSharedPointer<Qt1>> windows;
+    // The screen each window covers, index for index.
+    QVector<QPointer<QScreen>> covered;
+};

@@ -1,0 +1,377 @@
+// The colour-field widget at the edges of its geometry and of its frame counter:
+// tiny and empty sizes, hundreds of resizes between ticks, and the 32-bit wraps.
+// The image lives in a buffer fenced with canary words, so a write outside it is
+// seen at once, not only under a sanitizer.
+#include "fieldoracle.h"
+#include "qtzorvel.h"
+
+#include <QtTest>
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <random>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// No table entry has this alpha byte (they have 0x00 or 0xff).
+constexpr quint32 canary = 0x5a5a5a5au;
+constexpr int fenceWords = 64;
+
+class GuardedZorvel : public QtZorvel
+{
+public:
+    // `rowPadding` canary words follow every row, so a row written past its end shows too.
+    explicit GuardedZorvel(int rowPadding = 0, QWidget *parent = nullptr)
+        : QtZorvel(parent)
+        , rowPadding(rowPadding)
+    {
+        const QVector<QRgb> t = FieldOracle::table();
+        table.insert(t.begin(), t.end());
+    }
+
+    ~GuardedZorvel() override
+    {
+        // The image must not outlive the buffer it points into.
+        *image = image->copy();
+    }
+
+    int frame() const { return frameCounter; }
+    void setFrame(int c) { frameCounter = c; }
+    const QImage &frameImage() const { return *image; }
+    const QVector<QVector<double>> &field() const { return heightField; }
+    void tick() { QMetaObject::invokeMethod(this, "slotTimer", Qt::DirectConnection); }
+    void callResizeGL(int w, int h)
+    {
+        makeCurrent();
+        resizeGL(w, h);
+        doneCurrent();
+    }
+
+    QStringList faults;
+    int resizes = 0;
+    int renders = 0;
+    std::function<void()> afterRender;
+
+protected:
+    void resizeGL(int w, int h) override
+    {
+        QtZorvel::resizeGL(w, h);
+        ++resizes;
+        const QSize expected(std::max(w, 0), std::max(h, 0));
+        const QSize img = image->isNull() ? QSize(0, 0) : image->size();
+        const int fieldRows = heightField.size();
+        const int fieldColumns = fieldRows ? heightField.first().size() : 0;
+        const bool ragged = std::any_of(heightField.cbegin(), heightField.cend(),
+                                        [&](const QVector<double> &row) { return row.size() != fieldColumns; });
+        // A QImage has no empty shape other than the null one.
+        const bool imageWrong = expected.isEmpty() ? !img.isEmpty() : img != expected;
+        if (imageWrong || fieldRows != expected.height()
+            || (fieldRows && fieldColumns != expected.width()) || ragged)
+            fault(QString("resizeGL(%1, %2): image %3x%4, field %5 rows of %6%7")
+                      .arg(w).arg(h).arg(img.width()).arg(img.height()).arg(fieldRows)
+                      .arg(fieldColumns).arg(ragged ? ", ragged" : ""));
+    }
+
+    void renderImage() override
+    {
+        fence();
+        QtZorvel::renderImage();
+        ++renders;
+        inspect();
+        if (afterRender)
+            afterRender();
+    }
+
+private:
+    void fault(const QString &text)
+    {
+        if (faults.size() < 20)
+            faults << QString("frame %1, widget %2x%3: %4")
+                          .arg(frameCounter).arg(width()).arg(height()).arg(text);
+    }
+
+    // Moves the image into a fenced buffer of its own, unless it is already there.
+    void fence()
+    {
+        if (image->isNull() || image->constBits() == pixels())
+            return;
+        const int w = image->width(), h = image->height();
+        std::vector<quint32> fenced(size_t(fenceWords) * 2 + size_t(w + rowPadding) * h, canary);
+        quint32 *first = fenced.data() + fenceWords;
+        for (int y = 0; y < h; ++y)
+            std::copy_n(reinterpret_cast<const quint32 *>(image->constScanLine(y)), w,
+                        first + size_t(y) * (w + rowPadding));
+        *image = QImage(reinterpret_cast<uchar *>(first), w, h, (w + rowPadding) * 4,
+                        QImage::Format_RGB32);
+        buffer.swap(fenced);
+    }
+
+    const uchar *pixels() const
+    {
+        return buffer.empty() ? nullptr : reinterpret_cast<const uchar *>(buffer.data() + fenceWords);
+    }
+
+    void inspect()
+    {
+        if (image->isNull())
+            return;
+        if (image->constBits() != pixels()) {
+            fault("the frame was drawn into a copy of the image");
+            return;
+        }
+        const int w = image->width(), h = image->height();
+        const quint32 *first = buffer.data() + fenceWords;
+        for (int k = 0; k < fenceWords; ++k) {
+            if (buffer[size_t(k)] != canary || buffer[buffer.size() - 1 - size_t(k)] != canary) {
+                fault("a canary word beside the image was overwritten");
+                return;
+            }
+        }
+        for (int y = 0; y < h; ++y) {
+            const quint32 *row = first + size_t(y) * (w + rowPadding);
+            for (int k = 0; k < rowPadding; ++k)
+                if (row[w + k] != canary) {
+                    fault(QString("row %1 was written past its end").arg(y));
+                    return;
+                }
+            for (int x = 0; x < w; ++x)
+                if (!table.count(row[x])) {
+                    fault(QString("pixel (%1, %2) is %3, no table entry")
+                              .arg(x).arg(y).arg(row[x], 8, 16, QChar('0')));
+                    return;
+                }
+        }
+    }
+
+    const int rowPadding;
+    std::unordered_set<quint32> table;
+    std::vector<quint32> buffer;
+};
+
+void seed(uint value)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(value);
+    QT_WARNING_POP
+}
+
+// The scales of the n-th field generated after seed(value): every field draws two numbers.
+QPair<double, double> scalesOfField(uint value, int n, QSize size)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(value);
+    int a = 0, b = 0;
+    for (int k = 0; k < n; ++k) {
+        a = qrand();
+        b = qrand();
+    }
+    QT_WARNING_POP
+    return {double(size.height() / (a % 10 + 10)), double(size.width() / (b % 10 + 10))};
+}
+
+int mismatches(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int bad = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            bad += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff);
+    return bad;
+}
+
+QByteArray faultText(const GuardedZorvel &w)
+{
+    return w.faults.join('\n').toLocal8Bit();
+}
+
+} // namespace
+
+class TestFieldExtremes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void extremeSizes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("0x0") << QSize(0, 0);
+        QTest::newRow("0x50") << QSize(0, 50);
+        QTest::newRow("50x0") << QSize(50, 0);
+        QTest::newRow("1x1") << QSize(1, 1);
+        QTest::newRow("1x300") << QSize(1, 300);
+        QTest::newRow("300x1") << QSize(300, 1);
+        QTest::newRow("9x9") << QSize(9, 9);
+        QTest::newRow("9x40") << QSize(9, 40);
+        QTest::newRow("40x9") << QSize(40, 9);
+        QTest::newRow("10x10") << QSize(10, 10);
+        QTest::newRow("19x19") << QSize(19, 19);
+    }
+    // Resized to the size inside a shown window and given the resizeGL the toolkit
+    // gives (or would give, for an empty size), ticked; then back to an ordinary size,
+    // where the frame is exact again.
+    void extremeSizes()
+    {
+        QFETCH(QSize, size);
+        QWidget window;
+        window.resize(400, 400);
+        GuardedZorvel w(3, &window);
+        w.setGeometry(5, 5, 64, 48);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(w.resizes > 0);
+        seed(17);
+        const int before = w.resizes;
+
+        w.resize(size);
+        if (size.isEmpty())
+            w.callResizeGL(w.width(), w.height());
+        for (int i = 0; i < 5; ++i)
+            w.tick();
+        QVERIFY2(w.faults.isEmpty(), faultText(w));
+        if (size.isEmpty())
+            QVERIFY(w.frameImage().isNull());
+        else
+            QCOMPARE(w.frameImage().size(), size);
+        // Below 19 pixels a draw can give a zero scale, where the formula has no value.
+        const auto scales = scalesOfField(17, w.resizes - before, size);
+        if (scales.first > 0 && scales.second > 0) {
+            QCOMPARE(mismatches(w.frameImage(),
+                                FieldOracle::frame(size.width(), size.height(), scales.first,
+                                                   scales.second, w.frame())),
+                     0);
+        }
+
+        const QSize ordinary(37, 23);
+        w.resize(ordinary);
+        w.tick();
+        QVERIFY2(w.faults.isEmpty(), faultText(w));
+        QCOMPARE(w.frameImage().size(), ordinary);
+        const auto last = scalesOfField(17, w.resizes - before, ordinary);
+        QCOMPARE(mismatches(w.frameImage(), FieldOracle::frame(ordinary.width(), ordinary.height(),
+                                                                last.first, last.second, w.frame())),
+                 0);
+    }
+
+    void resizeStorm_data()
+    {
+        QTest::addColumn<bool>("topLevel");
+        QTest::addColumn<int>("rowPadding");
+        QTest::newRow("window, fenced rows") << true << 2;
+        QTest::newRow("window, screen checked") << true << 0;
+        QTest::newRow("child widget, fenced rows") << false << 2;
+    }
+    // Hundreds of resizes between ticks, through empty and one-pixel sizes, some while
+    // hidden; the window system answers them in its own time. Afterwards the frame is
+    // the formula's, with the scales of the last field generated.
+    void resizeStorm()
+    {
+        QFETCH(bool, topLevel);
+        QFETCH(int, rowPadding);
+        QWidget window;
+        window.resize(420, 320);
+        GuardedZorvel w(rowPadding, topLevel ? nullptr : &window);
+        QWidget *shown = topLevel ? static_cast<QWidget *>(&w) : &window;
+        w.resize(120, 90);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QTRY_VERIFY(w.resizes > 0);
+        seed(29);
+        const int before = w.resizes;
+        const int ticksBefore = w.renders;
+
+        std::mt19937 random(5);
+        const QSize extremes[] = {{0, 0}, {0, 77}, {77, 0}, {1, 1}, {1, 150}, {150, 1}, {9, 9}, {400, 300}};
+        int requested = 0;
+        for (int i = 0; i < 400; ++i) {
+            w.resize(i % 3 == 0 ? extremes[random() % 8]
+                                : QSize(int(random() % 401), int(random() % 301)));
+            ++requested;
+            if (i % 37 == 0)
+                w.tick(); // sizes may disagree here
+            if (i % 50 == 0)
+                QCoreApplication::processEvents();
+            if (i % 97 == 0) {
+                shown->hide();
+                w.resize(int(random() % 300) + 1, 50);
+                w.tick();
+                shown->show();
+                requested += 1;
+            }
+        }
+        const QSize last(173, 91);
+        w.resize(last);
+        QTRY_COMPARE(w.frameImage().size(), last);
+        QTest::qWait(500); // late answers of the window system
+        QCOMPARE(w.size(), last);
+        QCOMPARE(w.frameImage().size(), last);
+        QVERIFY2(w.faults.isEmpty(), faultText(w));
+
+        w.tick();
+        QVERIFY2(w.faults.isEmpty(), faultText(w));
+        const auto scales = scalesOfField(29, w.resizes - before, last);
+        QCOMPARE(mismatches(w.frameImage(), FieldOracle::frame(last.width(), last.height(),
+                                                                scales.first, scales.second, w.frame())),
+                 0);
+        if (rowPadding == 0) // the upload takes rows without padding
+            QCOMPARE(mismatches(w.grabFramebuffer(), w.frameImage()), 0);
+        qInfo("%d sizes requested, %d reached resizeGL, %d frames rendered", requested + 1,
+              w.resizes - before, w.renders - ticksBefore);
+    }
+
+    void wrapsFollowTheFormula_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("start");
+        QTest::newRow("counter wraps, 1 row per frame") << QSize(99, 30) << INT_MAX - 3;
+        QTest::newRow("phase wraps, 2 rows per frame") << QSize(150, 40) << (1 << 30) - 3;
+        QTest::newRow("phase wraps between frames, 20 rows") << QSize(1920, 20) << 107374182 - 3;
+        QTest::newRow("counter wraps, 20 rows per frame") << QSize(1920, 20) << INT_MAX - 3;
+    }
+    // Years of ticks in a moment: the counter is set just before a 32-bit wrap of
+    // itself or of the wave's phase, and the timer ticks on across it.
+    void wrapsFollowTheFormula()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, start);
+        const int d = size.width() / 100 + 1;
+        const int frames = 8;
+        const bool counterWraps = qint64(start) + frames > INT_MAX;
+        const bool phaseWraps = qint64(d) * start <= INT_MAX && qint64(d) * (qint64(start) + frames) > INT_MAX;
+        QVERIFY(counterWraps || phaseWraps);
+
+        GuardedZorvel w;
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(w.frameImage().size(), size);
+        seed(41);
+        const int before = w.resizes;
+        w.callResizeGL(size.width(), size.height());
+        const auto scales = scalesOfField(41, w.resizes - before, size);
+        QVERIFY(scales.first > 0 && scales.second > 0);
+
+        QVector<int> seen;
+        int bad = 0;
+        w.afterRender = [&] {
+            seen << w.frame();
+            bad += mismatches(w.frameImage(), FieldOracle::frame(size.width(), size.height(),
+                                                                  scales.first, scales.second, w.frame()));
+        };
+        w.setFrame(start);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= frames, 20000);
+        w.afterRender = nullptr;
+        QVERIFY2(w.faults.isEmpty(), faultText(w));
+        QCOMPARE(bad, 0);
+        for (int k = 1; k <= frames; ++k)
+            QVERIFY2(seen.contains(int(uint(start) + uint(k))), qPrintable(QString::number(k)));
+        QCOMPARE(mismatches(w.grabFramebuffer(), w.frameImage()), 0);
+    }
+};
+
+QTEST_MAIN(TestFieldExtremes)
+#include "tst_fieldextremes.moc"

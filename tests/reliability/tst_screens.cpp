@@ -1,0 +1,140 @@
+// The real Zorvel.scr /s while the screens change under it, on Xorg's dummy
+// driver: resolution changes, and a monitor switched off and on again. Every
+// screen there is stays covered by a field, and the program ends as usual.
+#include "fieldoracle.h"
+#include "xserver.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+constexpr int maxFrame = 3000;
+
+bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match, const QString &shotName)
+{
+    // A window that was just placed may first show a stretched frame.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QTest::qWait(attempt == 0 ? 1500 : 500);
+        const QImage shot = x.screenshot();
+        if (shot.isNull() || !QRect(QPoint(0, 0), shot.size()).contains(area))
+            continue;
+        *match = FieldOracle::findFrame(shot, area, maxFrame);
+        if (qEnvironmentVariableIsSet("ZORVEL_TEST_SHOTS"))
+            shot.save(qEnvironmentVariable("ZORVEL_TEST_SHOTS") + "/" + shotName + ".png");
+        if (match->found)
+            return true;
+    }
+    return false;
+}
+
+// Where each switched-on output sits on the root window.
+QMap<QString, QRect> outputs(const XServer &x)
+{
+    QString text;
+    x.run("xrandr", {"--query"}, &text);
+    QMap<QString, QRect> areas;
+    const QRegularExpression line(R"(^(\S+) connected (?:primary )?(\d+)x(\d+)\+(\d+)\+(\d+))",
+                                  QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        areas.insert(m.captured(1), QRect(m.captured(4).toInt(), m.captured(5).toInt(),
+                                          m.captured(2).toInt(), m.captured(3).toInt()));
+    }
+    return areas;
+}
+
+QByteArray differ(const FieldOracle::Match &match)
+{
+    return "best candidate: " + QByteArray::number(match.mismatches) + " pixels differ";
+}
+
+// Every switched-on output shows a field of its own size.
+bool allCovered(const XServer &x, const QString &shotName, QByteArray *why)
+{
+    const QMap<QString, QRect> areas = outputs(x);
+    if (areas.isEmpty()) {
+        *why = "no output is on";
+        return false;
+    }
+    for (auto it = areas.cbegin(); it != areas.cend(); ++it) {
+        FieldOracle::Match match;
+        if (!waitForField(x, it.value(), &match, shotName + "-" + it.key())) {
+            *why = it.key().toLatin1() + ": " + differ(match);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool endsOnAKey(const XServer &x, ZorvelProcess &zorvel)
+{
+    return x.run("xdotool", {"key", "space"}) == 0 && zorvel.waitForExit(5000) && !zorvel.crashed()
+        && zorvel.exitCode() == 0;
+}
+
+} // namespace
+
+class TestScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void followsResolutionChanges()
+    {
+        XServer x;
+        if (!x.startDummy(320, 240))
+            QSKIP("Xorg with the dummy driver cannot start here");
+        QVERIFY(x.addMode("DUMMY0", 400, 300));
+        QVERIFY(x.addMode("DUMMY0", 256, 192));
+        ZorvelProcess zorvel(x, {"/s"});
+        QVERIFY(zorvel.started());
+        QByteArray why;
+        QVERIFY2(allCovered(x, "resolution-320x240", &why), why);
+        for (const QSize size : {QSize(400, 300), QSize(256, 192), QSize(320, 240)}) {
+            const QString mode = QString("%1x%2").arg(size.width()).arg(size.height());
+            QCOMPARE(x.run("xrandr", {"--output", "DUMMY0", "--mode", mode}), 0);
+            QCOMPARE(outputs(x).value("DUMMY0"), QRect(QPoint(0, 0), size));
+            QVERIFY2(allCovered(x, "resolution-" + mode, &why), why);
+            QVERIFY(zorvel.running());
+        }
+        QVERIFY2(endsOnAKey(x, zorvel), qPrintable(zorvel.errorOutput()));
+    }
+
+    void monitorOffAndOn_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("second monitor") << "DUMMY1";
+        QTest::newRow("primary monitor") << "DUMMY0";
+    }
+    // The field goes on on the monitor that stays; the one that comes back is covered again.
+    void monitorOffAndOn()
+    {
+        QFETCH(QString, output);
+        XServer x;
+        if (!x.startDualHead(320, 240))
+            QSKIP("Xorg with the dummy driver cannot start here");
+        ZorvelProcess zorvel(x, {"/s"});
+        QVERIFY(zorvel.started());
+        QByteArray why;
+        QVERIFY2(allCovered(x, "monitors-both", &why), why);
+
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(x.run("xrandr", {"--output", output, "--off"}), 0);
+            QCOMPARE(outputs(x).size(), 1);
+            QVERIFY2(allCovered(x, "monitors-" + output + "-off", &why), why);
+            QVERIFY(zorvel.running());
+
+            QCOMPARE(x.run("xrandr", {"--output", "DUMMY0", "--mode", "320x240", "--pos", "0x0",
+                                      "--output", "DUMMY1", "--mode", "320x240", "--pos", "320x0"}),
+                     0);
+            QCOMPARE(outputs(x).size(), 2);
+            QVERIFY2(allCovered(x, "monitors-" + output + "-on", &why), why);
+            QVERIFY(zorvel.running());
+        }
+        QVERIFY2(endsOnAKey(x, zorvel), qPrintable(zorvel.errorOutput()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScreens)
+#include "tst_screens.moc"
