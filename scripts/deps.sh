@@ -3,6 +3,7 @@
 set -euo pipefail
 pkgs=(
   cmake g++ make pkg-config
+  clang libclang-rt-14-dev
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
   libgl1-mesa-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
   libxcb1-dev libx11-xcb-dev libqt5x11extras5-dev

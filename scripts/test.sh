@@ -1,10 +1,47 @@
 #!/usr/bin/env bash
 # Builds Zorvel with its tests and runs the whole suite under a private X server.
+#   bash scripts/test.sh             the suite, built into build/
+#   bash scripts/test.sh --sanitize  the same suite built into build-asan/ with
+#                                    AddressSanitizer and UndefinedBehaviorSanitizer
+#                                    (with clang, also the command-line fuzz test)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${ZORVEL_BUILD_DIR:-$root/build}
-bash "$root/scripts/build.sh"
+if [ "${1:-}" = --sanitize ]; then
+  build=${ZORVEL_BUILD_DIR:-$root/build-asan}
+  # Read by CMake on the first configuration only; clang also builds the fuzz target.
+  if command -v clang++ >/dev/null; then export CXX=${CXX:-clang++}; fi
+  ZORVEL_BUILD_DIR=$build bash "$root/scripts/build.sh" \
+    -DZORVEL_SANITIZE=address -DZORVEL_BUILD_BENCH=OFF
+  supp=$root/tests/sanitizers
+  reports=$build/sanitizer-reports
+  rm -rf "$reports" && mkdir -p "$reports"
+  # Every process of the run inherits these, the programs that tests start
+  # included, and writes its findings to a file of its own in $reports: a
+  # finding in a Zorvel.scr that a test started would otherwise only show as an
+  # exit code. addr2line, not llvm-symbolizer, because the latter cannot take a
+  # module path with a double quote in it (a test runs a copy from one) and the
+  # run then hangs in the leak check.
+  # Paths in quotes: the options are split at colons and spaces.
+  asan=(detect_leaks=1 check_initialization_order=1 strict_init_order=1
+        detect_stack_use_after_return=1 "external_symbolizer_path='$(command -v addr2line)'"
+        "log_path='$reports/report'")
+  export ASAN_OPTIONS=$(IFS=:; echo "${asan[*]}")
+  export LSAN_OPTIONS="suppressions='$supp/lsan.supp':print_suppressions=0"
+  export UBSAN_OPTIONS="suppressions='$supp/ubsan.supp':print_stacktrace=1:halt_on_error=1"
+  # Keeps run-time loaded libraries resident so that leak reports name them.
+  export LD_PRELOAD=$build/tests/sanitizers/libzorvel_keepresident.so
+else
+  build=${ZORVEL_BUILD_DIR:-$root/build}
+  bash "$root/scripts/build.sh"
+fi
 cd "$build"
 # Widget tests use this server; end-to-end tests start servers of their own.
+status=0
 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
-  ctest --output-on-failure --timeout 600
+  ctest --output-on-failure --timeout 600 || status=$?
+if [ -n "${reports:-}" ] && compgen -G "$reports/report.*" >/dev/null; then
+  for report in "$reports"/report.*; do echo "== $report"; cat "$report"; done
+  echo "sanitizers reported findings (above); failing the run" >&2
+  status=1
+fi
+exit "$status"

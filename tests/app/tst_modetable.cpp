@@ -1,6 +1,7 @@
 #include "modetable.h"
 
 #include <QtTest>
+#include <climits>
 
 using ModeTable::Mode;
 Q_DECLARE_METATYPE(ModeTable::Mode)
@@ -34,6 +35,31 @@ private slots:
         QTest::newRow("non-ASCII") << QStringList{exe, QString::fromUtf8("/ç")} << 4 << Mode::Preview;
         QTest::newRow("huge") << QStringList{exe, QString(100000, 'c')} << 3 << Mode::Configuration;
         QTest::newRow("-root") << QStringList{exe, "-root"} << 4 << Mode::Preview;
+        // Hostile first arguments: each still ends in exactly one row.
+        QTest::newRow("slash alone") << QStringList{exe, "/"} << 4 << Mode::Preview;
+        QTest::newRow("s alone") << QStringList{exe, "s"} << 4 << Mode::Preview;
+        QTest::newRow("/s with a trailing blank") << QStringList{exe, "/s "} << 4 << Mode::Preview;
+        QTest::newRow("/s with a leading blank") << QStringList{exe, " /s"} << 4 << Mode::Preview;
+        QTest::newRow("-s is not /s") << QStringList{exe, "-s"} << 4 << Mode::Preview;
+        QTest::newRow("/c followed by a combining accent")
+            << QStringList{exe, QString::fromUtf8("/c\u0301")} << 3 << Mode::Configuration;
+        QTest::newRow("/c: with a negative number") << QStringList{exe, "/c:-99999999999"} << 3
+                                                    << Mode::Configuration;
+        // Letters that look like s or c, or lower-case to them in other scripts, are not them.
+        QTest::newRow("long s") << QStringList{exe, QString::fromUtf8("/\u017f")} << 4 << Mode::Preview;
+        QTest::newRow("Cyrillic es") << QStringList{exe, QString::fromUtf8("/\u0421")} << 4
+                                     << Mode::Preview;
+        QTest::newRow("full-width /s") << QStringList{exe, QString::fromUtf8("\uff0f\uff53")} << 4
+                                       << Mode::Preview;
+        // The second code unit is half of a surrogate pair, never c.
+        QTest::newRow("mathematical c, outside the BMP")
+            << QStringList{exe, QString::fromUtf8("/\U0001d41c")} << 4 << Mode::Preview;
+        // A first character that lower-cases to two code units does not shift the second.
+        QTest::newRow("dotted capital I, then c")
+            << QStringList{exe, QString::fromUtf8("\u0130c")} << 3 << Mode::Configuration;
+        QTest::newRow("huge, not c") << QStringList{exe, QString(100000, 'x')} << 4 << Mode::Preview;
+        QTest::newRow("huge, starting /s") << QStringList{exe, "/s" + QString(100000, 's')} << 4
+                                           << Mode::Preview;
     }
     void rows()
     {
@@ -61,6 +87,26 @@ private slots:
         QTest::newRow("huge") << QStringList{exe, "/p", QString(5000, '9')} << true << 0;
         QTest::newRow("missing") << QStringList{exe, "/p"} << false << 0;
         QTest::newRow("later entries ignored") << QStringList{exe, "/p", "7", "8"} << true << 7;
+        // Hostile handles: a decimal int or 0, never anything in between.
+        QTest::newRow("one digit") << QStringList{exe, "/p", "7"} << true << 7;
+        QTest::newRow("zero") << QStringList{exe, "/p", "0"} << true << 0;
+        QTest::newRow("int min") << QStringList{exe, "/p", "-2147483648"} << true << int(INT_MIN);
+        QTest::newRow("below int min") << QStringList{exe, "/p", "-2147483649"} << true << 0;
+        QTest::newRow("unsigned max") << QStringList{exe, "/p", "4294967295"} << true << 0;
+        QTest::newRow("above 64 bits") << QStringList{exe, "/p", "18446744073709551616"} << true << 0;
+        QTest::newRow("sign alone") << QStringList{exe, "/p", "-"} << true << 0;
+        QTest::newRow("plus sign") << QStringList{exe, "/p", "+42"} << true << 42;
+        QTest::newRow("leading zeros, not octal") << QStringList{exe, "/p", "010"} << true << 10;
+        QTest::newRow("blanks around") << QStringList{exe, "/p", " 42\t"} << true << 42;
+        QTest::newRow("blank inside") << QStringList{exe, "/p", "4 2"} << true << 0;
+        QTest::newRow("trailing letters") << QStringList{exe, "/p", "42abc"} << true << 0;
+        QTest::newRow("decimal point") << QStringList{exe, "/p", "42.0"} << true << 0;
+        QTest::newRow("exponent") << QStringList{exe, "/p", "4e2"} << true << 0;
+        QTest::newRow("group separator") << QStringList{exe, "/p", "1,000"} << true << 0;
+        QTest::newRow("Arabic-Indic digits") << QStringList{exe, "/p", QString::fromUtf8("\u0664\u0662")}
+                                             << true << 0;
+        QTest::newRow("full-width digits") << QStringList{exe, "/p", QString::fromUtf8("\uff14\uff12")}
+                                           << true << 0;
     }
     void handle()
     {

@@ -41,6 +41,11 @@ private slots:
         QTest::newRow("/c, Escape") << QStringList{"/c"} << true;
         QTest::newRow("-C:1234, OK") << QStringList{"-C:1234"} << false;
         QTest::newRow("no argument, Escape") << QStringList() << true;
+        // Hostile first arguments whose second character is still a c.
+        QTest::newRow("/c:-99999999999, Escape") << QStringList{"/c:-99999999999"} << true;
+        QTest::newRow("/c and a combining accent, Escape")
+            << QStringList{QString::fromUtf8("/c\u0301"), "-1"} << true;
+        QTest::newRow("very long, Escape") << QStringList{"x" + QString(100000, 'c')} << true;
     }
     void okAndEscapeEndTheProgram()
     {

@@ -127,6 +127,12 @@ private slots:
         QTest::newRow("zero") << "0";
         QTest::newRow("negative") << "-5";
         QTest::newRow("destroyed window") << "";
+        // Hostile numbers: out of the 32-bit range, the most negative, an id
+        // nobody holds, digits beyond any range.
+        QTest::newRow("above 32 bits") << "2147483648";
+        QTest::newRow("int min") << "-2147483648";
+        QTest::newRow("an id nobody holds") << "536870910";
+        QTest::newRow("huge") << QString(5000, '9');
     }
     void endsOnABadHandle()
     {
@@ -156,6 +162,17 @@ private slots:
         QTest::newRow("-root") << QStringList{"-root"} << QByteArray();
         QTest::newRow("-root, variable not an id") << QStringList{"-root"} << QByteArray("0xnone");
         QTest::newRow("-root, variable zero") << QStringList{"-root"} << QByteArray("0x0");
+        // Hostile first arguments that reach the preview row without a handle.
+        QTest::newRow("empty argument") << QStringList{""} << QByteArray();
+        QTest::newRow("one character") << QStringList{"x"} << QByteArray();
+        QTest::newRow("/s:") << QStringList{"/s:"} << QByteArray();
+        QTest::newRow("non-ASCII") << QStringList{QString::fromUtf8("/\u00e7")} << QByteArray();
+        QTest::newRow("very long") << QStringList{QString(100000, 'p')} << QByteArray();
+        // Hostile variables: no X window id among them.
+        QTest::newRow("-root, variable negative") << QStringList{"-root"} << QByteArray("-5");
+        QTest::newRow("-root, variable above 29 bits") << QStringList{"-root"} << QByteArray("0x20000000");
+        QTest::newRow("-root, variable empty") << QStringList{"-root"} << QByteArray("");
+        QTest::newRow("-root, variable huge") << QStringList{"-root"} << QByteArray(5000, '9');
     }
     void refusesAMissingHandle()
     {
@@ -171,10 +188,34 @@ private slots:
         QVERIFY(!showedAWindow(x, zorvel, 5000));
         QVERIFY(zorvel.waitForExit(5000));
         QVERIFY(!zorvel.crashed());
-        QVERIFY(zorvel.exitCode() != 0);
+        QCOMPARE(zorvel.exitCode(), 2);
         const QStringList usage =
             zorvel.errorOutput().split('\n').filter(QRegularExpression("^usage: "));
         QCOMPARE(usage.size(), 1);
+    }
+
+    // The host destroyed while the preview starts up (before it embeds, while
+    // it creates its context, just after): it ends, with 0, whenever that is.
+    void endsWhenTheHostGoesAtStart_data()
+    {
+        QTest::addColumn<int>("delay");
+        for (int ms : {0, 50, 150, 400, 1000})
+            QTest::addRow("destroyed after %d ms", ms) << ms;
+    }
+    void endsWhenTheHostGoesAtStart()
+    {
+        QFETCH(int, delay);
+        XServer x;
+        QVERIFY(x.startXvfb(320, 260));
+        TestHostProcess host(x);
+        QVERIFY(host.started());
+        ZorvelProcess zorvel(x, {"/p", QString::number(host.host)});
+        QVERIFY(zorvel.started());
+        QTest::qWait(delay);
+        QVERIFY(host.command("destroy-host"));
+        QVERIFY(zorvel.waitForExit(10000));
+        QVERIFY2(!zorvel.crashed(), qPrintable(zorvel.errorOutput()));
+        QCOMPARE(zorvel.exitCode(), 0);
     }
 
     // How X11 desktops start a display mode: xscreensaver names its window in
