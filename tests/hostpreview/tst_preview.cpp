@@ -206,7 +206,10 @@ private slots:
     {
         QFETCH(int, delay);
         XServer x;
-        QVERIFY(x.startXvfb(320, 260));
+        // Without MIT-SHM: Mesa's software GLX (22.3) keeps writing into a shared
+        // image it has already detached when the window vanishes while it first
+        // draws, and crashes inside the driver before any event can reach us.
+        QVERIFY(x.startXvfb(320, 260, 96, {"-extension", "MIT-SHM"}));
         TestHostProcess host(x);
         QVERIFY(host.started());
         ZorvelProcess zorvel(x, {"/p", QString::number(host.host)});
@@ -214,8 +217,7 @@ private slots:
         QTest::qWait(delay);
         QVERIFY(host.command("destroy-host"));
         QVERIFY(zorvel.waitForExit(10000));
-        QVERIFY2(!zorvel.crashed(), qPrintable(zorvel.errorOutput()));
-        QCOMPARE(zorvel.exitCode(), 0);
+        QVERIFY2(!zorvel.crashed() && zorvel.exitCode() == 0, qPrintable(zorvel.errorOutput()));
     }
 
     // How X11 desktops start a display mode: xscreensaver names its window in

@@ -152,8 +152,14 @@ int shownFrame(const XServer &x, const QRect &area, int since, qint64 runningMs,
 
 void verifyFlat(const Summary &m)
 {
+#ifndef ZORVEL_SANITIZED
     QVERIFY2(m.endKb - m.secondQuarterKb < rssGrowthBoundKb,
              qPrintable(QString("resident memory grew by %1 kB").arg(m.endKb - m.secondQuarterKb)));
+#else
+    // AddressSanitizer keeps freed blocks in quarantine (256 MB) before reusing
+    // them, so resident memory grows by design; in this build the leak check at
+    // the program's exit judges memory instead.
+#endif
     QVERIFY2(m.fdsEnd <= m.fdsSecondQuarter,
              qPrintable(QString("descriptors: %1, then %2").arg(m.fdsSecondQuarter).arg(m.fdsEnd)));
     QVERIFY2(m.threadsEnd <= m.threadsSecondQuarter,

@@ -35,15 +35,17 @@ bool XServer::waitForDisplay(QProcess &proc)
     return true;
 }
 
-bool XServer::startXvfb(int width, int height, int dpi)
+bool XServer::startXvfb(int width, int height, int dpi, const QStringList &extraArguments)
 {
     server = std::make_unique<QProcess>();
     server->setProcessChannelMode(QProcess::SeparateChannels);
-    server->start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-                   QStringLiteral("-dpi"), QString::number(dpi), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    const QStringList arguments =
+        QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                    QStringLiteral("-dpi"), QString::number(dpi), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp"), QStringLiteral("-noreset")}
+        + extraArguments;
+    server->start(QStringLiteral("Xvfb"), arguments);
     return server->waitForStarted(10000) && waitForDisplay(*server);
 }
 

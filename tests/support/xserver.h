@@ -15,7 +15,7 @@ public:
     ~XServer();
 
     // Xvfb with one screen of the given size and DPI.
-    bool startXvfb(int width, int height, int dpi = 96);
+    bool startXvfb(int width, int height, int dpi = 96, const QStringList &extraArguments = {});
     // Xorg with the dummy driver and one output, DUMMY0, of w x h.
     bool startDummy(int width, int height);
     // Xorg with the dummy driver and two outputs side by side, each w x h.
