@@ -117,7 +117,8 @@ void BM_MemoryFloor(benchmark::State &state)
     perPixel(state, double(w) * h);
 }
 
-// glTexSubImage2D of one frame into the storage FrameTexture made, finished.
+// glTexSubImage2D of one frame, coming from DRAM, into the storage FrameTexture made,
+// finished.
 void BM_Upload(benchmark::State &state)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
@@ -136,6 +137,9 @@ void BM_Upload(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
         texture.upload(image);
         glFinish();
     }

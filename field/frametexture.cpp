@@ -13,14 +13,16 @@
 
 namespace {
 
-// One 32-bit word per pixel, 0xAARRGGBB, whatever the byte order. Naming this
-// format at allocation lets a driver store texels in it, so a refill is a copy.
+// One 32-bit word per pixel, 0xAARRGGBB, whatever the byte order. The unsized
+// internal format lets the driver store texels as the upload brings them (Mesa
+// does; for GL_RGBA8 it picks RGBA order and swizzles every refill), so a refill
+// is a plain copy.
 void texImage(const QImage &image, bool allocate)
 {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (allocate)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_BGRA,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, image.constBits());
     else
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width(), image.height(), GL_BGRA,

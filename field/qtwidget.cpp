@@ -6,10 +6,13 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <cstdint>
+#include <cstdio>
 
 QtWidget::QtWidget(QWidget *parent)
     : QOpenGLWidget(parent)
     , frameCounter(0)
+    , logFrames(qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG"))
+    , paints(0)
 {
     image = std::make_unique<QImage>(width(), height(), QImage::Format_RGB32);
     auto *timer = new QTimer(this);
@@ -68,6 +71,7 @@ void QtWidget::resizeGL(int w, int h)
 
 void QtWidget::paintGL()
 {
+    ++paints;
     if (!texture)
         return;
     texture->bind();
@@ -91,6 +95,8 @@ void QtWidget::slotTimer()
     renderImage();
     uploadImage();
     update();
+    if (logFrames && frameCounter % 25 == 0)
+        std::fprintf(stderr, "frame %d paints %d\n", frameCounter, paints);
 }
 
 void QtWidget::uploadImage()

@@ -36,4 +36,8 @@ private:
     void uploadImage();
 
     std::unique_ptr<FrameTexture> texture;
+    // Set by ZORVEL_FRAME_LOG: every 25th tick prints the counter and the paints so
+    // far on stderr, for measuring frame rates from outside.
+    bool logFrames;
+    int paints;
 };
