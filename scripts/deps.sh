@@ -9,7 +9,7 @@ pkgs=(
   libbenchmark-dev python3
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
   xserver-xorg-core xserver-xorg-video-dummy
-  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 clang
   fonts-dejavu-core
 )
 missing=()
