@@ -48,11 +48,11 @@ public:
     const QImage &frameImage() const { return *image; }
 };
 
+// Pixels per second; the summary turns the times into ns per pixel and ratios.
 void perPixel(benchmark::State &state, double pixels)
 {
-    state.counters["ns/pixel"] = benchmark::Counter(
-        double(state.iterations()) * pixels * 1e-9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pixels"] = benchmark::Counter(double(state.iterations()) * pixels,
+                                                  benchmark::Counter::kIsRate);
 }
 
 int threadsOf(const benchmark::State &state)
