@@ -3,6 +3,15 @@
 #include <cmath>
 #include <cstdint>
 
+// The wide path needs GCC's or clang's per-function targets and run-time CPU check;
+// other compilers build the plain loop only.
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define ZORVEL_KERNEL_AVX2 1
+#include <immintrin.h>
+#else
+#define ZORVEL_KERNEL_AVX2 0
+#endif
+
 namespace FieldKernel {
 
 int bandStart(int k, int height, int bands)
@@ -50,19 +59,86 @@ double rowOffset(int row, int phase, double s)
     return std::sin((row + double(phase)) / s) * 0.125 + 0.5;
 }
 
+namespace {
+
+// Table entry for one height: the same clamp, truncation and folding in every path.
+inline int entryOf(double offset, double height)
+{
+    // The sums lie in [0, 1] by construction; the clamp keeps a stray value (or NaN)
+    // from indexing outside the table or reaching an undefined conversion.
+    double x = (offset + height) * 10000.0;
+    x = x >= 0.0 ? x : 0.0;
+    x = x <= 10000.0 ? x : 10000.0;
+    int v = int(x);
+    v -= v >= 5000 ? 5000 : 0;
+    v -= v >= 5000 ? 5000 : 0;
+    return v;
+}
+
+void renderRowPlain(const double *__restrict field, QRgb *__restrict out, int width,
+                    double offset, const QRgb *__restrict table)
+{
+    for (int j = 0; j < width; ++j)
+        out[j] = table[entryOf(offset, field[j])];
+}
+
+#if ZORVEL_KERNEL_AVX2
+// Eight pixels a step. max/min return their second operand for NaN, which makes NaN
+// land on 0 exactly as the plain comparisons do; add and multiply stay separate
+// instructions (no contraction), so every value rounds as in the plain path.
+__attribute__((target("avx2"))) void renderRowAvx2(const double *__restrict field,
+                                                   QRgb *__restrict out, int width,
+                                                   double offset, const QRgb *__restrict table)
+{
+    const __m256d off = _mm256_set1_pd(offset);
+    const __m256d top = _mm256_set1_pd(10000.0);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256i last = _mm256_set1_epi32(4999);
+    const __m256i fold = _mm256_set1_epi32(5000);
+    const int *entries = reinterpret_cast<const int *>(table);
+    int j = 0;
+    for (; j + 8 <= width; j += 8) {
+        // The gathers keep the core busy enough that the hardware prefetcher falls
+        // behind; asking 1 KiB ahead lets the loads overlap the arithmetic.
+        _mm_prefetch(reinterpret_cast<const char *>(uintptr_t(field + j) + 1024), _MM_HINT_T0);
+        __m256d a = _mm256_mul_pd(_mm256_add_pd(off, _mm256_loadu_pd(field + j)), top);
+        __m256d b = _mm256_mul_pd(_mm256_add_pd(off, _mm256_loadu_pd(field + j + 4)), top);
+        a = _mm256_min_pd(_mm256_max_pd(a, zero), top);
+        b = _mm256_min_pd(_mm256_max_pd(b, zero), top);
+        __m256i v = _mm256_set_m128i(_mm256_cvttpd_epi32(b), _mm256_cvttpd_epi32(a));
+        v = _mm256_sub_epi32(v, _mm256_and_si256(_mm256_cmpgt_epi32(v, last), fold));
+        v = _mm256_sub_epi32(v, _mm256_and_si256(_mm256_cmpgt_epi32(v, last), fold));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j),
+                            _mm256_i32gather_epi32(entries, v, 4));
+    }
+    renderRowPlain(field + j, out + j, width - j, offset, table);
+}
+#endif
+
+using RowRenderer = void (*)(const double *, QRgb *, int, double, const QRgb *);
+
+RowRenderer chooseRenderer()
+{
+#if ZORVEL_KERNEL_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return renderRowAvx2;
+#endif
+    return renderRowPlain;
+}
+
+} // namespace
+
 void renderRow(const double *field, QRgb *out, int width, double offset, const QRgb *table)
 {
-    for (int j = 0; j < width; ++j) {
-        // Sums lie in [0, 1] by construction; the clamp keeps a stray value (or NaN)
-        // from indexing outside the table or reaching an undefined conversion.
-        double x = (offset + field[j]) * 10000.0;
-        x = x >= 0.0 ? x : 0.0;
-        x = x <= 10000.0 ? x : 10000.0;
-        int v = int(x);
-        v -= v >= 5000 ? 5000 : 0;
-        v -= v >= 5000 ? 5000 : 0;
-        out[j] = table[v];
-    }
+    static const RowRenderer chosen = chooseRenderer();
+    chosen(field, out, width, offset, table);
+}
+
+void renderRowReference(const double *field, QRgb *out, int width, double offset,
+                        const QRgb *table)
+{
+    renderRowPlain(field, out, width, offset, table);
 }
 
 } // namespace FieldKernel

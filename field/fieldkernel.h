@@ -26,7 +26,13 @@ int wavePhase(int step, int frame);
 // The wave's offset for row i at phase p; 0.5 when the radial scale is zero.
 double rowOffset(int row, int phase, double s);
 
-// One image row: pixel j gets the table colour of (offset + field[j]) * 10000.
+// One image row: pixel j gets the table colour of (offset + field[j]) * 10000, clamped
+// to [0, 10000], truncated and folded into the 5000 entries. Uses the widest
+// instructions this CPU has; `out` must not overlap `field` or `table`.
 void renderRow(const double *field, QRgb *out, int width, double offset, const QRgb *table);
+
+// The same row one pixel at a time, whatever the CPU: what the wide path must equal.
+void renderRowReference(const double *field, QRgb *out, int width, double offset,
+                        const QRgb *table);
 
 } // namespace FieldKernel

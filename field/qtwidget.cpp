@@ -1,22 +1,18 @@
 #include "qtwidget.h"
 
+#include "frametexture.h"
+
 #include <QOpenGLContext>
-#include <QOpenGLTexture>
 #include <QTimer>
 #include <QtGlobal>
 #include <cstdint>
-
-// Windows' own gl.h stops at OpenGL 1.1.
-#ifndef GL_BGRA
-#define GL_BGRA 0x80E1
-#endif
-#ifndef GL_UNSIGNED_INT_8_8_8_8_REV
-#define GL_UNSIGNED_INT_8_8_8_8_REV 0x8367
-#endif
+#include <cstdio>
 
 QtWidget::QtWidget(QWidget *parent)
     : QOpenGLWidget(parent)
     , frameCounter(0)
+    , logFrames(qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG"))
+    , paints(0)
 {
     image = std::make_unique<QImage>(width(), height(), QImage::Format_RGB32);
     auto *timer = new QTimer(this);
@@ -66,21 +62,16 @@ void QtWidget::resizeGL(int w, int h)
     }
     // An empty image, or one the driver refuses, makes no texture: binding one that
     // was never created crashes, so ticks and paints find none and skip.
-    std::unique_ptr<QOpenGLTexture> made;
-    if (!image->isNull())
-        made = std::make_unique<QOpenGLTexture>(*image, QOpenGLTexture::GenerateMipMaps);
-    if (made && made->isCreated()) {
-        // One texel per pixel holds only at a device pixel ratio of 1; on a scaled
-        // desktop each image pixel must still show as its own colour, not a blend.
-        made->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
+    auto made = std::make_unique<FrameTexture>();
+    if (made->allocate(*image))
         texture = std::move(made);
-    } else {
+    else
         texture.reset();
-    }
 }
 
 void QtWidget::paintGL()
 {
+    ++paints;
     if (!texture)
         return;
     texture->bind();
@@ -104,23 +95,17 @@ void QtWidget::slotTimer()
     renderImage();
     uploadImage();
     update();
+    if (logFrames && frameCounter % 25 == 0)
+        std::fprintf(stderr, "frame %d paints %d\n", frameCounter, paints);
 }
 
 void QtWidget::uploadImage()
 {
     // No texture means no context yet (or none at all): nothing to refill.
-    if (!texture || texture->width() != image->width() || texture->height() != image->height())
+    if (!texture || texture->size() != image->size())
         return;
     makeCurrent();
-    texture->bind();
-    // The bytes go as they are into the existing storage. Base level only: the
-    // quad maps one texel to one pixel, so the other levels are never sampled.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    // One 32-bit word per pixel, 0xAARRGGBB, whatever the byte order.
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image->width(), image->height(), GL_BGRA,
-                    GL_UNSIGNED_INT_8_8_8_8_REV, image->constBits());
-    texture->release();
+    texture->upload(*image);
     doneCurrent();
 }
 

@@ -4,7 +4,7 @@
 #include <QOpenGLWidget>
 #include <memory>
 
-class QOpenGLTexture;
+class FrameTexture;
 
 // Abstract animated view: owns the frame image, its texture and the 40 ms frame timer.
 class QtWidget : public QOpenGLWidget
@@ -35,5 +35,9 @@ private:
     void releaseTexture();
     void uploadImage();
 
-    std::unique_ptr<QOpenGLTexture> texture;
+    std::unique_ptr<FrameTexture> texture;
+    // Set by ZORVEL_FRAME_LOG: every 25th tick prints the counter and the paints so
+    // far on stderr, for measuring frame rates from outside.
+    bool logFrames;
+    int paints;
 };

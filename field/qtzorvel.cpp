@@ -81,13 +81,19 @@ void QtZorvel::renderImage()
     frame.pixels = image->bits();
     frame.stride = image->bytesPerLine();
 
+    // The last band is drawn here while the pool draws the others. Waiting on the
+    // semaphore, not waitForDone(), keeps the pool's threads alive between frames.
     const int rows = image->height();
-    for (int k = 0; k < threadCount; ++k) {
-        pool->start(new QtRunnableZorvel(this, FieldKernel::bandStart(k, rows, threadCount),
-                                         FieldKernel::bandStart(k + 1, rows, threadCount)),
-                    0);
+    const int count = std::max(threadCount, 1);
+    while (int(bands.size()) < count - 1)
+        bands.push_back(std::make_unique<QtRunnableZorvel>(this, &bandsDone));
+    for (int k = 0; k < count - 1; ++k) {
+        bands[size_t(k)]->setRows(FieldKernel::bandStart(k, rows, count),
+                                  FieldKernel::bandStart(k + 1, rows, count));
+        pool->start(bands[size_t(k)].get(), 0);
     }
-    pool->waitForDone(-1);
+    renderRows(FieldKernel::bandStart(count - 1, rows, count), rows);
+    bandsDone.acquire(count - 1);
 }
 
 void QtZorvel::generateField()
@@ -122,14 +128,21 @@ void QtZorvel::saveSettings()
     QSettings settings(settingsPath(), QSettings::IniFormat);
 }
 
-QtZorvel::QtRunnableZorvel::QtRunnableZorvel(QtZorvel *owner, int rowStart, int rowEnd)
+QtZorvel::QtRunnableZorvel::QtRunnableZorvel(QtZorvel *owner, QSemaphore *done)
     : owner(owner)
-    , rowStart(rowStart)
-    , rowEnd(rowEnd)
+    , done(done)
 {
+    setAutoDelete(false);
+}
+
+void QtZorvel::QtRunnableZorvel::setRows(int start, int end)
+{
+    rowStart = start;
+    rowEnd = end;
 }
 
 void QtZorvel::QtRunnableZorvel::run()
 {
     owner->renderRows(rowStart, rowEnd);
+    done->release();
 }

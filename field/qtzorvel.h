@@ -4,8 +4,10 @@
 #include "qtwidget.h"
 
 #include <QRunnable>
+#include <QSemaphore>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 class QThreadPool;
 
@@ -29,22 +31,28 @@ protected:
     void loadSettings();
     void saveSettings();
 
-    // One band of rows of the current frame, run on a pool thread.
+    // One band of rows of the current frame, run on a pool thread. Kept from frame
+    // to frame (not auto-deleted); `done` is released when the band is drawn.
     class QtRunnableZorvel : public QRunnable
     {
     public:
-        QtRunnableZorvel(QtZorvel *owner, int rowStart, int rowEnd);
+        QtRunnableZorvel(QtZorvel *owner, QSemaphore *done);
+        void setRows(int start, int end);
         void run() override;
 
     private:
         QtZorvel *owner;
-        int rowStart;
-        int rowEnd;
+        QSemaphore *done;
+        int rowStart = 0;
+        int rowEnd = 0;
     };
 
     int threadCount;
     double radialScale;
     std::unique_ptr<QtColorRamp> ramp;
+    QSemaphore bandsDone;
+    std::vector<std::unique_ptr<QtRunnableZorvel>> bands;
+    // Declared after the bands: its destructor waits for them before they go.
     std::unique_ptr<QThreadPool> pool;
     QVector<QVector<double>> heightField;
 

@@ -7,7 +7,7 @@ pkgs=(
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
   libgl1-mesa-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
   libxcb1-dev libx11-xcb-dev libqt5x11extras5-dev
-  libbenchmark-dev
+  libbenchmark-dev python3
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
   xserver-xorg-core xserver-xorg-video-dummy
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64

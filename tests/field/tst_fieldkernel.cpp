@@ -3,7 +3,41 @@
 #include "qtcolorramp.h"
 
 #include <QtTest>
+#include <cfloat>
 #include <cmath>
+#include <random>
+
+namespace {
+
+// The height that puts (offset + height) * 10000 at x, or the nearest doubles
+// either side of it.
+double heightFor(double offset, double x)
+{
+    return x / 10000.0 - offset;
+}
+
+// Heights whose sums fall on and either side of the table's edges and the fold,
+// with the guards' cases; as many as the wide path takes in one step plus an odd tail.
+QVector<double> edgeHeights(double offset)
+{
+    QVector<double> v;
+    for (double x : {0.0, 1.0, 4999.0, 5000.0, 5001.0, 9999.0, 10000.0}) {
+        const double h = heightFor(offset, x);
+        double below = h, above = h;
+        for (int k = 0; k < 4; ++k) {
+            below = std::nextafter(below, -1.0);
+            above = std::nextafter(above, 1.0);
+            v << below << above;
+        }
+        v << h;
+    }
+    v << std::nan("") << -std::nan("") << INFINITY << -INFINITY << 1e300 << -1e300 << -0.0
+      << DBL_MIN << -DBL_MIN << DBL_TRUE_MIN << -offset << 1.0 - offset << 2.0 - offset
+      << 0.5 - offset << 5e-5 - offset << 1e-4 - offset;
+    return v;
+}
+
+} // namespace
 
 class TestFieldKernel : public QObject
 {
@@ -114,6 +148,114 @@ private slots:
                 FieldKernel::renderRow(f[i].constData(), out.data(), 64, o, ramp.entries().constData());
                 for (int j = 0; j < 64; ++j)
                     QCOMPARE(out[j], ramp.lookup(int((o + f[i][j]) * 10000)));
+            }
+        }
+    }
+
+    void wideRowsEqualPlainRows()
+    {
+        // The row renderer takes the CPU's widest path; each pixel must still equal the
+        // one-at-a-time evaluation, for every start and length the steps meet.
+        QVector<QRgb> table(5000);
+        for (int i = 0; i < 5000; ++i)
+            table[i] = QRgb(i * 2654435761u); // a table where a wrong entry always shows
+        std::mt19937_64 random(12345);
+        std::uniform_real_distribution<double> height(-0.375, 0.375);
+        std::uniform_real_distribution<double> wave(0.375, 0.625);
+        for (double offset : {0.5, 0.375, 0.625, 0.4999999, 0.0, 1.0, 0.1 + 0.2}) {
+            QVector<double> field = edgeHeights(offset);
+            for (int k = 0; k < 200; ++k)
+                field << height(random);
+            QVector<QRgb> fast(field.size() + 1), plain(field.size() + 1);
+            for (int start : {0, 1, 3, 7})
+                for (int width : {0, 1, 7, 8, 9, 15, 16, 17, int(field.size()) - start}) {
+                    fast.fill(0x12345678);
+                    plain.fill(0x12345678);
+                    FieldKernel::renderRow(field.constData() + start, fast.data(), width, offset,
+                                           table.constData());
+                    FieldKernel::renderRowReference(field.constData() + start, plain.data(), width,
+                                                    offset, table.constData());
+                    QCOMPARE(fast, plain);
+                    QCOMPARE(fast.at(width), QRgb(0x12345678)); // nothing written past the row
+                }
+            // Random waves on random heights, where the sums come near no edge on purpose.
+            for (int k = 0; k < 2000; ++k) {
+                const double o = wave(random);
+                FieldKernel::renderRow(field.constData(), fast.data(), field.size(), o,
+                                       table.constData());
+                FieldKernel::renderRowReference(field.constData(), plain.data(), field.size(), o,
+                                                table.constData());
+                QCOMPARE(fast, plain);
+            }
+        }
+    }
+
+    void edgesLandOnTheirEntries()
+    {
+        // What the clamp, the truncation and the two folds give at the edges, spelled out.
+        QVector<QRgb> table(5000);
+        for (int i = 0; i < 5000; ++i)
+            table[i] = QRgb(i);
+        const double o = 0.5;
+        struct Case
+        {
+            double height;
+            QRgb entry;
+        };
+        const Case cases[] = {
+            {heightFor(o, 0.0), 0},
+            {std::nextafter(heightFor(o, 0.0), -1.0), 0},
+            {heightFor(o, 4999.0), 4999},
+            {heightFor(o, 4999.999), 4999},
+            {heightFor(o, 5000.0), 0},
+            {heightFor(o, 5000.5), 0},
+            {heightFor(o, 7500.25), 2500},
+            {heightFor(o, 9999.0), 4999},
+            {heightFor(o, 10000.0), 0},
+            {1e300, 0},
+            {-1e300, 0},
+            {std::nan(""), 0},
+            {INFINITY, 0},
+            {-INFINITY, 0},
+        };
+        QVector<double> field;
+        for (const Case &c : cases)
+            field << c.height;
+        for (int copy = 0; copy < 3; ++copy) // once in the tail, then in full wide steps
+            field << field.mid(0, int(std::size(cases)));
+        QVector<QRgb> out(field.size());
+        FieldKernel::renderRow(field.constData(), out.data(), field.size(), o, table.constData());
+        for (int j = 0; j < field.size(); ++j)
+            QVERIFY2(out[j] == cases[j % std::size(cases)].entry,
+                     qPrintable(QString("pixel %1: entry %2").arg(j).arg(out[j])));
+    }
+
+    void framesEqualTheOracle()
+    {
+        // Whole frames through the fast path against the formula written apart, over
+        // scales from both ends of the draw and counters up to the 32-bit wraps.
+        const QVector<QRgb> table = FieldOracle::table();
+        const int w = 131, h = 47;
+        for (int sd : {10, 14, 19}) {
+            for (int ud : {10, 17, 19}) {
+                const double s = FieldKernel::scaleFor(h, sd), u = FieldKernel::scaleFor(w, ud);
+                QVector<QVector<double>> field;
+                FieldKernel::generateHeightField(field, w, h, s, u);
+                for (int c : {0, 1, 2, 3, 10, 77, 250, 100000, 1073741823, INT_MAX, INT_MIN, -1}) {
+                    const QImage expected = FieldOracle::frame(w, h, s, u, c);
+                    const int phase = FieldKernel::wavePhase(FieldKernel::waveStep(w), c);
+                    QVector<QRgb> row(w);
+                    for (int i = 0; i < h; ++i) {
+                        FieldKernel::renderRow(field[i].constData(), row.data(), w,
+                                               FieldKernel::rowOffset(i, phase, s),
+                                               table.constData());
+                        const auto *want = reinterpret_cast<const QRgb *>(expected.constScanLine(i));
+                        for (int j = 0; j < w; ++j)
+                            if ((row[j] & 0xffffff) != (want[j] & 0xffffff))
+                                QFAIL(qPrintable(QString("s %1, u %2, frame %3: pixel (%4, %5)")
+                                                     .arg(s).arg(u).arg(c).arg(j).arg(i)));
+                    }
+                }
             }
         }
     }

@@ -25,6 +25,7 @@ public:
     const QVector<QVector<double>> &field() const { return heightField; }
     void tick() { QMetaObject::invokeMethod(this, "slotTimer", Qt::DirectConnection); }
     void render() { renderImage(); }
+    void setThreads(int n) { threadCount = n; }
     void regenerate() { generateField(); }
     void callResizeGL(int w, int h)
     {
@@ -56,6 +57,13 @@ QPair<int, int> nextDraws(uint seed)
     qsrand(seed);
     QT_WARNING_POP
     return {a, b};
+}
+
+// The ids of this process's threads as the kernel lists them.
+QSet<QString> threadIds()
+{
+    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return QSet<QString>(ids.begin(), ids.end());
 }
 
 int mismatches(const QImage &a, const QImage &b)
@@ -127,6 +135,23 @@ private slots:
             QCOMPARE(w.frame(), INT_MIN);
             QCOMPARE(mismatches(w.frameImage(), FieldOracle::frame(width, height, s, u, INT_MIN)), 0);
         }
+    }
+
+    void bandThreadsOutliveTheFrame()
+    {
+        // Starting threads every frame costs more than drawing a band: the pool's
+        // threads must be the same ones frame after frame.
+        ProbeZorvel w;
+        w.resize(160, 90);
+        w.regenerate();
+        w.setThreads(3);
+        w.render();
+        const QSet<QString> before = threadIds();
+        for (int c = 1; c <= 20; ++c) {
+            w.setFrame(c);
+            w.render();
+        }
+        QCOMPARE(threadIds() - before, QSet<QString>());
     }
 
     void resizeKeepsCounterAndSizesImage()

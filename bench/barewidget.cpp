@@ -1,0 +1,79 @@
+// The floor for the whole process: a full-screen QOpenGLWidget drawing the same
+// textured quad as Zorvel every 40 ms, with no computation and no upload. Prints
+// the same frame log as Zorvel under ZORVEL_FRAME_LOG.
+#include "frametexture.h"
+
+#include <QApplication>
+#include <QOpenGLWidget>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+class BareWidget : public QOpenGLWidget
+{
+public:
+    BareWidget()
+    {
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            ++ticks;
+            update();
+            if (log && ticks % 25 == 0)
+                std::fprintf(stderr, "frame %d paints %d\n", ticks, paints);
+        });
+        timer->start(40);
+    }
+    ~BareWidget() override
+    {
+        makeCurrent();
+        texture.destroy();
+        doneCurrent();
+    }
+
+protected:
+    void initializeGL() override { glEnable(GL_TEXTURE_2D); }
+    void resizeGL(int w, int h) override
+    {
+        glViewport(0, 0, w, h);
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(0xff204080);
+        texture.allocate(image);
+    }
+    void paintGL() override
+    {
+        ++paints;
+        texture.bind();
+        glBegin(GL_QUADS);
+        glTexCoord2d(0, 1);
+        glVertex2d(-1, -1);
+        glTexCoord2d(1, 1);
+        glVertex2d(1, -1);
+        glTexCoord2d(1, 0);
+        glVertex2d(1, 1);
+        glTexCoord2d(0, 0);
+        glVertex2d(-1, 1);
+        glEnd();
+        glFlush();
+    }
+
+private:
+    FrameTexture texture;
+    bool log = qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG");
+    int ticks = 0;
+    int paints = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    BareWidget widget;
+    // Without a window manager nothing acts on the full-screen state: cover the
+    // screen by hand, as Zorvel's own windows do.
+    widget.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    widget.showFullScreen();
+    return app.exec();
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Ratios from one scripts/bench.sh run: frame against the memory floor, the upload,
+and the whole process against the bare widget."""
+import glob
+import json
+import os
+import sys
+
+out = sys.argv[1]
+with open(os.path.join(out, "frame.json")) as f:
+    runs = json.load(f)["benchmarks"]
+median = {}
+for b in runs:
+    if b.get("aggregate_name") == "median":
+        median[b["run_name"]] = b
+
+def ms(b):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+    return b["real_time"] * scale
+
+print("One frame (median of 3), data from DRAM")
+print(f"{'size':>10} {'threads':>7} {'frame ms':>9} {'ns/px':>6} {'floor ms':>9} {'ns/px':>6} {'ratio':>6}")
+for size in ("1920/1080", "3840/2160"):
+    w, h = (int(v) for v in size.split("/"))
+    for threads in ("1", "0"):
+        frame = median.get(f"BM_RenderImage/{size}/{threads}/real_time")
+        floor = median.get(f"BM_MemoryFloor/{size}/{threads}/real_time")
+        if not frame or not floor:
+            continue
+        fm, lm = ms(frame), ms(floor)
+        print(f"{w}x{h:<5} {int(frame['threads']):>7} {fm:9.2f} {fm * 1e6 / (w * h):6.2f}"
+              f" {lm:9.2f} {lm * 1e6 / (w * h):6.2f} {fm / lm:6.2f}")
+print("\nUpload of one frame (median of 3), glTexSubImage2D + glFinish")
+for size in ("1920/1080", "3840/2160"):
+    up = median.get(f"BM_Upload/{size}/real_time")
+    if up:
+        print(f"{size.replace('/', 'x'):>10} {ms(up):6.2f} ms  {up.get('label', '')}")
+print("\nWhole process, CPU per frame (utime + stime), Zorvel.scr /s against the bare widget")
+print(f"{'screen':>10} {'zorvel ms':>9} {'bare ms':>8} {'ratio':>6} {'zorvel fps':>10} {'bare fps':>8}"
+      f" {'X server ms (z/b)':>18}")
+for path in sorted(glob.glob(os.path.join(out, "process-*.json"))):
+    with open(path) as f:
+        p = json.load(f)
+    z, b = p["zorvel"], p["bare"]
+    print(f"{p['size']:>10} {z['cpu_ms_per_frame']:9.2f} {b['cpu_ms_per_frame']:8.2f}"
+          f" {p['cpu_ratio']:6.3f} {z['fps']:10.2f} {b['fps']:8.2f}"
+          f" {z['xserver_cpu_ms_per_frame']:8.2f}/{b['xserver_cpu_ms_per_frame']:.2f}")

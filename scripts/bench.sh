@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds Zorvel and runs its benchmarks: one frame of the field and its memory floor,
+# the texture upload, and the whole process next to a bare full-screen GL widget at
+# 1920x1080 and 3840x2160, each on a private X server. Prints a summary of ratios.
+# Results land in $ZORVEL_BENCH_OUT (default build/bench-results).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZORVEL_BUILD_DIR:-$root/build}
+out=${ZORVEL_BENCH_OUT:-$build/bench-results}
+seconds=${ZORVEL_BENCH_SECONDS:-12}
+bash "$root/scripts/build.sh" -DZORVEL_BUILD_BENCH=ON
+mkdir -p "$out"
+
+xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96 -nolisten tcp" \
+  "$build/bench/bench_frame" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$out/frame.json" --benchmark_out_format=json "$@"
+
+for size in 1920x1080 3840x2160; do
+  python3 "$root/bench/process.py" --size "$size" --seconds "$seconds" \
+    --zorvel "$build/Zorvel.scr" --bare "$build/bench/bench_barewidget" >"$out/process-$size.json"
+done
+
+python3 "$root/bench/summary.py" "$out"
