@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds the static Qt that the Windows Zorvel.scr links, once: Debian's own qtbase
+# source cross-compiled with mingw-w64 (posix threads: QtTest needs std::mutex).
+# Prints the install prefix. The cache lives outside the work tree and is keyed by
+# the Qt version and the configure line, so a changed line builds a new one.
+set -euo pipefail
+cache=${ZORVEL_CACHE:-/var/cache/zorvel}
+triple=x86_64-w64-mingw32
+
+need=(dpkg-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 perl python3 make)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >&2
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The source of the very qtbase the Linux build uses.
+version=$(dpkg-query -W -f='${source:Version}' libqt5core5a)
+upstream=${version%%-*}; upstream=${upstream#*:}; upstream=${upstream%%+*}
+
+# Only what Zorvel links: Core, Gui, Widgets, qtmain, the windows platform plugin
+# and the windowsvista style, desktop OpenGL. Debian's repacked source has no
+# wintab.h, hence no tablet events.
+opts=(-xplatform win32-g++ -device-option CROSS_COMPILE=$triple- -static -release
+      -opensource -confirm-license -opengl desktop -platform linux-g++
+      -nomake examples -nomake tests -no-dbus -no-icu -no-feature-sql -no-feature-network
+      -no-feature-tabletevent -no-feature-printer -no-feature-testlib_selfcover
+      -no-openssl -no-feature-sessionmanager -no-feature-direct2d
+      -qt-zlib -qt-libpng -no-libjpeg -no-gif -qt-pcre -qt-harfbuzz -no-freetype
+      -no-feature-concurrent -no-feature-xml -no-feature-imageformat_ppm
+      -no-feature-imageformat_xbm -no-feature-imageformat_xpm -no-pch -optimize-size
+      -silent)
+key=$(printf '%s\n' "$version" "${opts[@]}" "$(x86_64-w64-mingw32-g++-posix -dumpversion)" | sha1sum | cut -c1-12)
+prefix=$cache/qt-$upstream-win64-static-$key
+if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
+
+work=$cache/work-$key
+rm -rf "$work" "$prefix"
+mkdir -p "$work"
+cd "$work"
+# Source packages come from the suites the machine already uses.
+if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  src=/etc/apt/sources.list.d/zorvel-src.sources
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$src"
+  else
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/zorvel-src.list
+  fi
+  apt-get update -qq >&2
+fi
+apt-get source -qq "qtbase-opensource-src=$version" >&2
+srcdir=$(find "$work" -maxdepth 1 -type d -name 'qtbase-opensource-src-*' | head -1)
+
+# The posix thread model's tools under the plain names that win32-g++ expects.
+mkdir -p "$work/bin"
+for t in gcc g++; do ln -sf "$(command -v $triple-$t-posix)" "$work/bin/$triple-$t"; done
+export PATH=$work/bin:$PATH
+
+mkdir -p "$work/build"
+cd "$work/build"
+start=$SECONDS
+"$srcdir/configure" -prefix "$prefix" "${opts[@]}" >&2
+echo "configure: $((SECONDS - start)) s" >&2
+j=$(nproc)
+make -j"$j" -C src sub-winmain sub-widgets >&2
+make -j"$j" -C src/plugins/platforms sub-windows >&2
+make -j"$j" -C src/plugins/styles sub-windowsvista >&2
+echo "build: $((SECONDS - start)) s" >&2
+make -C src sub-winmain-install_subtargets sub-widgets-install_subtargets >&2
+make -C src/plugins/platforms sub-windows-install_subtargets >&2
+make -C src/plugins/styles sub-windowsvista-install_subtargets >&2
+make -C "$work/build" install_qmake install_mkspecs >&2 || true
+touch "$prefix/.complete"
+cd /
+rm -rf "$work"
+echo "$prefix"
