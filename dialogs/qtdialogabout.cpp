@@ -3,13 +3,23 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QUrl>
+
+// The resource lives in a static library, which the linker would drop unasked.
+static void initArticleResource()
+{
+    Q_INIT_RESOURCE(article);
+}
 
 namespace {
 
@@ -20,11 +30,29 @@ QString executableBaseName()
     return QFileInfo(QCoreApplication::applicationFilePath()).baseName();
 }
 
-// The article ships beside the executable, so the link follows the program when it moves.
+// The article ships beside the executable, so the link follows the program when it
+// moves. A Zorvel.scr installed as a single file carries its own copy and writes it
+// to the user's cache folder, where the desktop's browser can open it.
+QString articlePath()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/colour-field.html");
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString copy = folder + QStringLiteral("/colour-field.html");
+    QFile embedded(QStringLiteral(":/zorvel/colour-field.html"));
+    // QSaveFile writes through a link; whatever sits there goes first.
+    QFile::remove(copy);
+    QSaveFile out(copy);
+    if (QDir().mkpath(folder) && embedded.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
+        && out.write(embedded.readAll()) == embedded.size() && out.commit())
+        return copy;
+    return beside;
+}
+
 QString articleHref()
 {
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/colour-field.html");
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toHtmlEscaped();
+    return QUrl::fromLocalFile(articlePath()).toString(QUrl::FullyEncoded).toHtmlEscaped();
 }
 
 } // namespace
@@ -32,6 +60,7 @@ QString articleHref()
 QtDialogAbout::QtDialogAbout(QWidget *parent)
     : QDialog(parent, Qt::WindowTitleHint | Qt::CustomizeWindowHint)
 {
+    initArticleResource();
     setWindowTitle(tr("About ") + executableBaseName());
 
     auto *groupBox = new QGroupBox(this);

@@ -4,8 +4,11 @@
 #include <cstdint>
 
 // The wide path needs GCC's or clang's per-function targets and run-time CPU check;
-// other compilers build the plain loop only.
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+// other compilers build the plain loop only. So does an unoptimised MinGW build whose
+// assembler cannot make vector moves unaligned: it would spill 256-bit values to
+// stack slots aligned to 16 bytes only, and fault (see CMakeLists.txt).
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__)) \
+    && !(defined(__MINGW32__) && !defined(__OPTIMIZE__) && !defined(ZORVEL_UNALIGNED_VECTOR_MOVES))
 #define ZORVEL_KERNEL_AVX2 1
 #include <immintrin.h>
 #else

@@ -11,6 +11,7 @@ pkgs=(
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
   xserver-xorg-core xserver-xorg-video-dummy
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  wine64 icoutils
   fonts-dejavu-core
 )
 missing=()

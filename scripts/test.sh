@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Zorvel with its tests and runs the whole suite under a private X server.
-#   bash scripts/test.sh             the suite, built into build/
+#   bash scripts/test.sh             the suite, built into build/, with the Windows
+#                                    program (build-win/) under Wine
 #   bash scripts/test.sh --sanitize  the same suite built into build-asan/ with
 #                                    AddressSanitizer and UndefinedBehaviorSanitizer
 #                                    (with clang, also the command-line fuzz test)
@@ -32,7 +33,14 @@ if [ "${1:-}" = --sanitize ]; then
   export LD_PRELOAD=$build/tests/sanitizers/libzorvel_keepresident.so
 else
   build=${ZORVEL_BUILD_DIR:-$root/build}
-  bash "$root/scripts/build.sh"
+  # The Windows program too, which the suite then runs under Wine; its toolkit is
+  # built once into a cache (ZORVEL_WINDOWS=0 leaves the Windows leg out).
+  windows=
+  if [ "${ZORVEL_WINDOWS:-1}" != 0 ]; then
+    bash "$root/scripts/deps.sh"
+    windows=$(bash "$root/scripts/windows.sh")
+  fi
+  bash "$root/scripts/build.sh" -DZORVEL_WINDOWS_EXE="$windows"
 fi
 cd "$build"
 # Widget tests use this server; end-to-end tests start servers of their own.

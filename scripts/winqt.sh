@@ -24,16 +24,13 @@ upstream=${version%%-*}; upstream=${upstream#*:}; upstream=${upstream%%+*}
 
 # Only what Zorvel links: Core, Gui, Widgets, qtmain, the windows platform plugin
 # and the windowsvista style, desktop OpenGL. Debian's repacked source has no
-# wintab.h, hence no tablet events.
+# wintab.h, hence no tablet events. Fonts come from Windows, images need no codecs.
 opts=(-xplatform win32-g++ -device-option CROSS_COMPILE=$triple- -static -release
       -opensource -confirm-license -opengl desktop -platform linux-g++
-      -nomake examples -nomake tests -no-dbus -no-icu -no-feature-sql -no-feature-network
-      -no-feature-tabletevent -no-feature-printer -no-feature-testlib_selfcover
-      -no-openssl -no-feature-sessionmanager -no-feature-direct2d
-      -qt-zlib -qt-libpng -no-libjpeg -no-gif -qt-pcre -qt-harfbuzz -no-freetype
-      -no-feature-concurrent -no-feature-xml -no-feature-imageformat_ppm
-      -no-feature-imageformat_xbm -no-feature-imageformat_xpm -no-pch -optimize-size
-      -silent)
+      -nomake examples -nomake tests -no-dbus -no-icu -no-feature-sql
+      -no-feature-tabletevent -no-feature-printer -no-openssl -no-feature-sessionmanager
+      -no-feature-direct2d -qt-zlib -qt-libpng -no-libjpeg -no-gif -qt-pcre -qt-harfbuzz
+      -no-freetype -no-feature-concurrent -no-feature-xml -no-pch -optimize-size)
 key=$(printf '%s\n' "$version" "${opts[@]}" "$(x86_64-w64-mingw32-g++-posix -dumpversion)" | sha1sum | cut -c1-12)
 prefix=$cache/qt-$upstream-win64-static-$key
 if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
@@ -62,18 +59,21 @@ export PATH=$work/bin:$PATH
 
 mkdir -p "$work/build"
 cd "$work/build"
+log=$work/build.log
+trap 'echo "building the Windows Qt failed; the end of $log:" >&2; tail -40 "$log" >&2' ERR
 start=$SECONDS
-"$srcdir/configure" -prefix "$prefix" "${opts[@]}" >&2
-echo "configure: $((SECONDS - start)) s" >&2
+echo "building the static Windows Qt into $prefix (once; about 40 minutes on 2 cores)" >&2
+"$srcdir/configure" -prefix "$prefix" "${opts[@]}" >"$log" 2>&1
+make sub-src-qmake_all >>"$log" 2>&1
 j=$(nproc)
-make -j"$j" -C src sub-winmain sub-widgets >&2
-make -j"$j" -C src/plugins/platforms sub-windows >&2
-make -j"$j" -C src/plugins/styles sub-windowsvista >&2
-echo "build: $((SECONDS - start)) s" >&2
-make -C src sub-winmain-install_subtargets sub-widgets-install_subtargets >&2
-make -C src/plugins/platforms sub-windows-install_subtargets >&2
-make -C src/plugins/styles sub-windowsvista-install_subtargets >&2
-make -C "$work/build" install_qmake install_mkspecs >&2 || true
+# The install targets build what they install, and what that needs.
+make -j"$j" -C src sub-winmain-install_subtargets sub-widgets-install_subtargets \
+  sub-platformsupport-install_subtargets >>"$log" 2>&1
+make -j"$j" -C src/plugins/platforms sub-windows-install_subtargets >>"$log" 2>&1
+make -j"$j" -C src/plugins/styles sub-windowsvista-install_subtargets >>"$log" 2>&1
+make install_mkspecs >>"$log" 2>&1
+echo "built the Windows Qt in $((SECONDS - start)) s" >&2
+trap - ERR
 touch "$prefix/.complete"
 cd /
 rm -rf "$work"

@@ -1,8 +1,10 @@
 // The Windows resources of Zorvel.scr, checked as the system would read them:
-// the committed icon file, and the resource script compiled by the cross tools.
+// the committed icon file, the resource script compiled by the cross tools, and
+// the Windows program as linked.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -105,6 +107,58 @@ void readVersionNode(const QByteArray &d, int at, int end, QMap<QString, QString
     }
 }
 
+// Runs a tool to its end: true if it succeeded; its output as text or bytes.
+bool run(const QString &program, const QStringList &arguments, QString *text,
+         QByteArray *bytes = nullptr)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return false;
+    const QByteArray out = p.readAllStandardOutput();
+    if (text)
+        *text = QString::fromLocal8Bit(out);
+    if (bytes)
+        *bytes = out;
+    return true;
+}
+
+// What a Windows program may import and still be one file: the system's own DLLs.
+const QStringList windowsDlls = {
+    "advapi32.dll", "comdlg32.dll", "crypt32.dll", "d3d9.dll", "dwmapi.dll", "gdi32.dll",
+    "imm32.dll", "kernel32.dll", "msvcrt.dll", "mpr.dll", "netapi32.dll", "ole32.dll",
+    "oleaut32.dll", "opengl32.dll", "setupapi.dll", "shell32.dll", "shlwapi.dll", "user32.dll",
+    "userenv.dll", "uxtheme.dll", "version.dll", "winmm.dll", "winspool.drv", "ws2_32.dll",
+    "wtsapi32.dll", "comctl32.dll", "oleacc.dll"};
+
+// The icon group IDI_ICON1 with its five 32-bit images, and the version block.
+void checkIconsAndVersion(int icons, const QByteArray &group, const QByteArray &version)
+{
+    QCOMPARE(icons, expectedIcons.size());
+    QCOMPARE(int(u16(group, 4)), expectedIcons.size());
+    for (int k = 0; k < expectedIcons.size(); ++k) {
+        const int e = 6 + 14 * k;
+        QCOMPARE((IconEntry{int(quint8(group[e])), int(quint8(group[e + 1])), int(u16(group, e + 6))}),
+                 expectedIcons[k]);
+    }
+
+    // The fixed part: file and product version 0.0.0.0.
+    const int fixed = version.indexOf(QByteArray::fromHex("bd04effe"));
+    QVERIFY(fixed > 0);
+    for (int k = 8; k < 24; k += 4)
+        QCOMPARE(u32(version, fixed + k), 0u);
+    QMap<QString, QString> strings;
+    readVersionNode(version, 0, version.size(), &strings);
+    QCOMPARE(strings.value("FileVersion"), QString("0.0.0.0"));
+    QCOMPARE(strings.value("ProductVersion"), QString("0.0.0.0"));
+    QCOMPARE(strings.value("OriginalFilename"), QString("Zorvel.scr"));
+    QCOMPARE(strings.value("ProductName"), QString("Zorvel"));
+    for (const char *key : {"CompanyName", "FileDescription", "InternalName", "LegalCopyright"}) {
+        QVERIFY2(strings.contains(key), key);
+        QCOMPARE(strings.value(key), QString());
+    }
+}
+
 } // namespace
 
 class TestResources : public QObject
@@ -169,31 +223,41 @@ private slots:
                 version = &r;
         }
         QVERIFY2(group, "no icon group named IDI_ICON1");
-        QCOMPARE(icons, expectedIcons.size());
-        QCOMPARE(int(u16(group->data, 4)), expectedIcons.size());
-        for (int k = 0; k < expectedIcons.size(); ++k) {
-            const int e = 6 + 14 * k;
-            QCOMPARE((IconEntry{int(quint8(group->data[e])), int(quint8(group->data[e + 1])),
-                                int(u16(group->data, e + 6))}),
-                     expectedIcons[k]);
-        }
-
         QVERIFY(version);
-        // The fixed part: file and product version 0.0.0.0.
-        const int fixed = version->data.indexOf(QByteArray::fromHex("bd04effe"));
-        QVERIFY(fixed > 0);
-        for (int k = 8; k < 24; k += 4)
-            QCOMPARE(u32(version->data, fixed + k), 0u);
-        QMap<QString, QString> strings;
-        readVersionNode(version->data, 0, version->data.size(), &strings);
-        QCOMPARE(strings.value("FileVersion"), QString("0.0.0.0"));
-        QCOMPARE(strings.value("ProductVersion"), QString("0.0.0.0"));
-        QCOMPARE(strings.value("OriginalFilename"), QString("Zorvel.scr"));
-        QCOMPARE(strings.value("ProductName"), QString("Zorvel"));
-        for (const char *key : {"CompanyName", "FileDescription", "InternalName", "LegalCopyright"}) {
-            QVERIFY2(strings.contains(key), key);
-            QCOMPARE(strings.value(key), QString());
-        }
+        checkIconsAndVersion(icons, group->data, version->data);
+    }
+
+    // The program itself, as the Windows build links it: a GUI program that needs
+    // nothing beside it but Windows' own DLLs, with the same resources.
+    void linkedProgram()
+    {
+#ifndef ZORVEL_WINDOWS_EXE
+        QSKIP("no Windows build of Zorvel.scr to look at (scripts/windows.sh makes one)");
+#else
+        const QString exe = QStringLiteral(ZORVEL_WINDOWS_EXE);
+        QString headers;
+        QVERIFY(run("x86_64-w64-mingw32-objdump", {"-p", exe}, &headers));
+        QVERIFY2(headers.contains(QRegularExpression("Subsystem\\s+00000002\\s+\\(Windows GUI\\)")),
+                 "not a GUI program");
+        QStringList imports;
+        const QRegularExpression dll("DLL Name: (\\S+)");
+        for (auto it = dll.globalMatch(headers); it.hasNext();)
+            imports << it.next().captured(1).toLower();
+        QVERIFY(!imports.isEmpty());
+        for (const QString &name : imports)
+            QVERIFY2(windowsDlls.contains(name), qPrintable(name + " is not one of Windows' own DLLs"));
+
+        // icoutils reads the resources out of the program.
+        QString listing;
+        QVERIFY(run("wrestool", {"-l", "--type=3", exe}, &listing));
+        const int icons = listing.split('\n', Qt::SkipEmptyParts).size();
+        QByteArray groupData, versionData;
+        QVERIFY(run("wrestool", {"-x", "--raw", "--type=14", "--name=IDI_ICON1", exe}, nullptr, &groupData));
+        QVERIFY2(!groupData.isEmpty(), "no icon group named IDI_ICON1");
+        QVERIFY(run("wrestool", {"-x", "--raw", "--type=16", exe}, nullptr, &versionData));
+        QVERIFY(!versionData.isEmpty());
+        checkIconsAndVersion(icons, groupData, versionData);
+#endif
     }
 };
 

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -25,6 +27,19 @@ QString shownText(const QLabel *label)
     QTextDocument document;
     document.setHtml(label->text());
     return document.toPlainText();
+}
+
+// Where the label's one link goes.
+QUrl linkTarget(const QLabel *label)
+{
+    const QRegularExpressionMatch m = QRegularExpression("href=\"([^\"]*)\"").match(label->text());
+    return QUrl(m.captured(1).replace("&amp;", "&"), QUrl::StrictMode);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -88,12 +103,11 @@ private slots:
         QCOMPARE(name->font().weight(), int(QFont::Bold));
         QCOMPARE(publication->font().weight(), int(QFont::Normal));
 
-        // The link goes to the article beside the executable.
-        const QUrl article = QUrl::fromLocalFile(QCoreApplication::applicationDirPath()
-                                                 + "/colour-field.html");
+        // The link goes to the article (where it is: articleLink below).
         QCOMPARE(publication->text(),
                  QString("<a href=\"%1\">How the colour field is computed</a>")
-                     .arg(article.toString(QUrl::FullyEncoded)));
+                     .arg(linkTarget(publication).toString(QUrl::FullyEncoded)));
+        QVERIFY(linkTarget(publication).isLocalFile());
         QCOMPARE(shownText(publication), QString("How the colour field is computed"));
         QCOMPARE(publication->textInteractionFlags(), Qt::TextBrowserInteraction);
         QVERIFY(publication->openExternalLinks());
@@ -109,6 +123,53 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(ok->icon().pixmap(16, 16).toImage(),
                  QApplication::style()->standardIcon(QStyle::SP_DialogOkButton).pixmap(16, 16).toImage());
+    }
+
+    // The article beside the program when it is there (an installed tree); a program
+    // copied alone (how Windows installs a screen saver) writes its own copy out.
+    void articleLink_data()
+    {
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("beside the program") << true;
+        QTest::newRow("the program alone") << false;
+    }
+    void articleLink()
+    {
+        QFETCH(bool, beside);
+        const QByteArray article = readFile(ZORVEL_SOURCE_DIR "/doc/colour-field.html");
+        QVERIFY(!article.isEmpty());
+        const QString besidePath = QCoreApplication::applicationDirPath() + "/colour-field.html";
+        QFile::remove(besidePath);
+        if (beside)
+            QVERIFY(QFile::copy(ZORVEL_SOURCE_DIR "/doc/colour-field.html", besidePath));
+        // Whatever sat at the copy's place before, a link to another file included,
+        // is replaced, not written through.
+        QTemporaryDir victimDir;
+        const QString victim = victimDir.filePath("victim");
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        const QString copy = folder + "/colour-field.html";
+        if (!beside) {
+            QVERIFY(QDir().mkpath(folder));
+            QFile v(victim);
+            QVERIFY(v.open(QIODevice::WriteOnly) && v.write("keep") == 4);
+            v.close();
+            QFile::remove(copy);
+            QVERIFY(QFile::link(victim, copy));
+        }
+
+        QtDialogAbout dialog(nullptr);
+        QLabel *publication = dialog.findChild<QGroupBox *>()->findChildren<QLabel *>().at(1);
+        const QString target = linkTarget(publication).toLocalFile();
+        const QByteArray linked = readFile(target);
+        QFile::remove(besidePath);
+        QCOMPARE(linked, article);
+        if (beside) {
+            QCOMPARE(target, besidePath);
+        } else {
+            QCOMPARE(target, copy);
+            QVERIFY(!QFileInfo(copy).isSymLink());
+            QCOMPARE(readFile(victim), QByteArray("keep"));
+        }
     }
 
     void fixedSizeShowsAllLines()
@@ -164,15 +225,13 @@ private slots:
         QLabel *email = labels.at(2);
         QVERIFY(publication->text().contains("colour-field.html"));
 
-        // No article sits beside this test program: the handler is asked all the same,
-        // and nothing here breaks.
+        // The handler is asked to open the link, and the dialog stays.
         QTest::mouseClick(publication, Qt::LeftButton, Qt::NoModifier, publication->rect().center());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(opened).size() > 0, 10000);
         QFile record(opened);
         QVERIFY(record.open(QIODevice::ReadOnly));
-        const QUrl article = QUrl::fromLocalFile(QCoreApplication::applicationDirPath()
-                                                 + "/colour-field.html");
-        QCOMPARE(QString::fromUtf8(record.readAll()), article.toString(QUrl::FullyEncoded) + "\n");
+        QCOMPARE(QString::fromUtf8(record.readAll()),
+                 linkTarget(publication).toString(QUrl::FullyEncoded) + "\n");
         QVERIFY(dialog.isVisible());
 
         // The address is shown as a link but opens nothing.

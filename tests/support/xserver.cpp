@@ -180,6 +180,14 @@ ZorvelProcess::ZorvelProcess(const XServer &x, const QStringList &arguments,
     process.start(executable, arguments);
 }
 
+ZorvelProcess::ZorvelProcess(const QProcessEnvironment &environment, const QString &program,
+                             const QStringList &arguments)
+{
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program, arguments);
+}
+
 ZorvelProcess::~ZorvelProcess()
 {
     if (process.state() != QProcess::NotRunning) {

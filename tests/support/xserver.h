@@ -44,6 +44,9 @@ class ZorvelProcess
 public:
     ZorvelProcess(const XServer &x, const QStringList &arguments,
                   const QString &executable = QStringLiteral(ZORVEL_EXE));
+    // Any program in a prepared environment (a Windows build under Wine, say).
+    ZorvelProcess(const QProcessEnvironment &environment, const QString &program,
+                  const QStringList &arguments);
     ~ZorvelProcess();
 
     bool started();

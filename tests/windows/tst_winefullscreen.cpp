@@ -1,0 +1,112 @@
+// The Windows Zorvel.scr /s under Wine: qtmain's WinMain, the windows platform
+// plugin and desktop OpenGL through Wine's opengl32, on private X servers.
+#include "fieldonscreen.h"
+#include "wine.h"
+
+#include <QtTest>
+
+class TestWineFullScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    Wine wine;
+
+    // A server of w x h with Zorvel.scr `argument` showing the field on all of it.
+    bool startShowing(XServer &x, int width, int height, const QString &argument,
+                      std::unique_ptr<ZorvelProcess> *zorvel)
+    {
+        if (!x.startXvfb(width, height))
+            return false;
+        zorvel->reset(new ZorvelProcess(wine.environment(x), Wine::loader(),
+                                        {Wine::zorvel(), argument}));
+        return (*zorvel)->started();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        XServer x;
+        QVERIFY(x.startXvfb(320, 240));
+        QString error;
+        QVERIFY2(wine.prepare(x, &error), qPrintable(error));
+    }
+
+    void cleanup()
+    {
+        wine.stop();
+    }
+
+    void showsTheFieldAndEndsOnInput_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QStringList>("action");
+        QTest::newRow("/s, key press") << "/s" << QStringList{"key", "a"};
+        QTest::newRow("/S, key press") << "/S" << QStringList{"key", "space"};
+        QTest::newRow("/s, button press") << "/s" << QStringList{"click", "1"};
+        QTest::newRow("/s, right button press") << "/s" << QStringList{"click", "3"};
+    }
+    void showsTheFieldAndEndsOnInput()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QStringList, action);
+        XServer x;
+        std::unique_ptr<ZorvelProcess> zorvel;
+        QVERIFY(startShowing(x, 320, 240, argument, &zorvel));
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &match),
+                 mismatchText(match) + "\n" + zorvel->errorOutput().toLocal8Bit());
+        QVERIFY(zorvel->running());
+        QCOMPARE(x.run("xdotool", action), 0);
+        QVERIFY(zorvel->waitForExit(10000));
+        QVERIFY(!zorvel->crashed());
+        QCOMPARE(zorvel->exitCode(), 0);
+    }
+
+    void wheelKeepsItAndTheTwelfthMoveEnds()
+    {
+        XServer x;
+        std::unique_ptr<ZorvelProcess> zorvel;
+        QVERIFY(startShowing(x, 320, 240, "/s", &zorvel));
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &match), mismatchText(match));
+        // Wheel turns (X buttons 4 and 5) reach Windows programs as wheel messages.
+        for (const char *button : {"4", "5", "4"}) {
+            QCOMPARE(x.run("xdotool", {"click", button}), 0);
+            QTest::qWait(100);
+        }
+        QTest::qWait(500);
+        QVERIFY(zorvel->running());
+        // Moves arrive one by one; the window tolerates eleven of them.
+        for (int i = 0; i < 11; ++i) {
+            QCOMPARE(x.run("xdotool", {"mousemove", QString::number(20 + 7 * i), "50"}), 0);
+            QTest::qWait(80);
+        }
+        QTest::qWait(500);
+        QVERIFY(zorvel->running());
+        for (int i = 0; i < 30 && zorvel->running(); ++i) {
+            x.run("xdotool", {"mousemove", QString::number(200 - 3 * i), "150"});
+            QTest::qWait(80);
+        }
+        QVERIFY(zorvel->waitForExit(10000));
+        QCOMPARE(zorvel->exitCode(), 0);
+    }
+
+    void coversBothMonitors()
+    {
+        XServer x;
+        if (!x.startDualHead(320, 240))
+            QSKIP("Xorg with the dummy driver cannot start here");
+        ZorvelProcess zorvel(wine.environment(x), Wine::loader(), {Wine::zorvel(), "/s"});
+        QVERIFY(zorvel.started());
+        FieldOracle::Match left, right;
+        QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &left), "left: " + mismatchText(left));
+        QVERIFY2(waitForField(x, QRect(320, 0, 320, 240), &right), "right: " + mismatchText(right));
+        QCOMPARE(x.run("xdotool", {"key", "space"}), 0);
+        QVERIFY(zorvel.waitForExit(10000));
+        QCOMPARE(zorvel.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWineFullScreen)
+#include "tst_winefullscreen.moc"

@@ -1,0 +1,83 @@
+#include "wine.h"
+
+Wine::Wine() = default;
+
+Wine::~Wine()
+{
+    stop();
+}
+
+QString Wine::loader()
+{
+    // The wine wrapper script would nag about a missing 32-bit Wine on every start.
+    return QStringLiteral("/usr/lib/wine/wine64");
+}
+
+QProcessEnvironment Wine::environment(const XServer &x) const
+{
+    QProcessEnvironment env = x.environment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("LD_PRELOAD"));
+    env.insert(QStringLiteral("WINEPREFIX"), dir.path());
+    env.insert(QStringLiteral("WINEARCH"), QStringLiteral("win64"));
+    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    // No Mono or Gecko installers: nothing here needs .NET or an HTML engine.
+    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+    return env;
+}
+
+int Wine::run(const XServer &x, const QStringList &command, int ms) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment(x));
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(loader(), command);
+    if (!process.waitForFinished(ms)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+bool Wine::prepare(const XServer &x, QString *error)
+{
+    if (!dir.isValid()) {
+        *error = QStringLiteral("no temporary directory for the prefix");
+        return false;
+    }
+    // The first start of a prefix builds its registry and system folders.
+    if (run(x, {QStringLiteral("wineboot"), QStringLiteral("--init")}, 180000) != 0) {
+        *error = QStringLiteral("wineboot --init failed");
+        return false;
+    }
+    stop();
+    return true;
+}
+
+void Wine::stop() const
+{
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WINEPREFIX"), dir.path());
+    server.setProcessEnvironment(env);
+    server.start(QStringLiteral("/usr/lib/wine/wineserver"), {QStringLiteral("-k")});
+    server.waitForFinished(20000);
+    server.start(QStringLiteral("/usr/lib/wine/wineserver"), {QStringLiteral("-w")});
+    server.waitForFinished(20000);
+}
+
+bool Wine::setDpi(const XServer &x, int dpi) const
+{
+    return run(x, {QStringLiteral("reg"), QStringLiteral("add"),
+                   QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("/v"),
+                   QStringLiteral("LogPixels"), QStringLiteral("/t"), QStringLiteral("REG_DWORD"),
+                   QStringLiteral("/d"), QString::number(dpi), QStringLiteral("/f")})
+        == 0;
+}
+
+
+QString Wine::windowsPath(const QString &path)
+{
+    return QStringLiteral("Z:") + QString(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "xserver.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A Wine prefix of the test's own, made once per test program, and the Windows
+// Zorvel.scr (and our Win32 test host) run in it on a private X server.
+class Wine
+{
+public:
+    Wine();
+    ~Wine();
+    Wine(const Wine &) = delete;
+    Wine &operator=(const Wine &) = delete;
+
+    // Makes the prefix (wineboot) on `x`; false with a message in `error`.
+    bool prepare(const XServer &x, QString *error);
+    // The environment of a Windows program on `x`. The toolkit's platform
+    // variable of the X11 tests would name a plugin that the Windows build lacks.
+    QProcessEnvironment environment(const XServer &x) const;
+    // Runs a Windows program to its end (reg, wineboot, ...); its exit code.
+    int run(const XServer &x, const QStringList &command, int ms = 60000) const;
+    // Ends every process of the prefix, so the next test starts on its own server.
+    void stop() const;
+    // Sets the logical DPI that Windows programs in the prefix see.
+    bool setDpi(const XServer &x, int dpi) const;
+
+    QString prefix() const { return dir.path(); }
+    static QString loader();
+    static QString zorvel() { return QStringLiteral(ZORVEL_WINDOWS_EXE); }
+    // A Linux path as Windows programs in the prefix name it (drive Z: is /).
+    static QString windowsPath(const QString &path);
+
+private:
+    QTemporaryDir dir;
+};
