@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Zorvel with its tests and runs the whole suite under a private X server.
-#   bash scripts/test.sh             the suite, built into build/
+#   bash scripts/test.sh             the suite, built into build/, with the Debian
+#                                    package under xscreensaver and mate-screensaver
 #   bash scripts/test.sh --sanitize  the same suite built into build-asan/ with
 #                                    AddressSanitizer and UndefinedBehaviorSanitizer
 #                                    (with clang, also the command-line fuzz test)
@@ -33,6 +34,8 @@ if [ "${1:-}" = --sanitize ]; then
 else
   build=${ZORVEL_BUILD_DIR:-$root/build}
   bash "$root/scripts/build.sh"
+  # The daemons that tst_hosts runs the installed package under.
+  bash "$root/scripts/hostdeps.sh"
 fi
 cd "$build"
 # Widget tests use this server; end-to-end tests start servers of their own.
