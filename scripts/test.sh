@@ -42,6 +42,11 @@ cd "$build"
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
   ctest --output-on-failure --timeout 600 || status=$?
+# A host test cut short (a time-out) leaves the package installed and its
+# daemons running; the test itself knows how to clean up after that.
+if [ -e /var/tmp/zorvel-hosts.installed ] && [ -x "$build/tests/hosts/tst_hosts" ]; then
+  QT_QPA_PLATFORM=offscreen ZORVEL_HOSTS_CLEANUP=1 "$build/tests/hosts/tst_hosts" packageHasNoLintianErrors >/dev/null 2>&1 || true
+fi
 if [ -n "${reports:-}" ] && compgen -G "$reports/report.*" >/dev/null; then
   for report in "$reports"/report.*; do echo "== $report"; cat "$report"; done
   echo "sanitizers reported findings (above); failing the run" >&2

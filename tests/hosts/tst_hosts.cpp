@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QtTest>
 #include <functional>
 #include <unistd.h>
@@ -16,8 +17,12 @@ namespace {
 
 const QString installedProgram = QStringLiteral("/usr/libexec/zorvel/Zorvel.scr");
 // Left while the package is installed by this test, so that a run cut short
-// (a time-out, a crash) is recognised and its package removed by the next one.
+// (a time-out, a crash) is recognised and its package removed by the next one
+// (or by scripts/test.sh, which runs this with ZORVEL_HOSTS_CLEANUP=1).
 const QString marker = QStringLiteral("/var/tmp/zorvel-hosts.installed");
+// Test runs of two work trees on one machine would share the package and the
+// user: one at a time.
+const QString lockPath = QStringLiteral("/var/tmp/zorvel-hosts.lock");
 
 int run(const QString &program, const QStringList &arguments, QString *output, int ms = 300000)
 {
@@ -71,11 +76,32 @@ class TestHosts : public QObject
 {
     Q_OBJECT
 
+public:
+    ~TestHosts() override { cleanUp(); }
+
 private:
     TestUser user;
+    QLockFile lock{lockPath};
     QTemporaryDir packageDir;
     QString package;
     bool installed = false;
+
+    // Ends the test user's processes and removes a package this test installed.
+    bool cleanUp(QString *output = nullptr)
+    {
+        if (!lock.isLocked())
+            return true;
+        user.endAll();
+        QString text;
+        if ((installed || QFileInfo::exists(marker)) && packageInstalled() && !removePackage(&text)) {
+            if (output)
+                *output = text;
+            return false;
+        }
+        installed = false;
+        QFile::remove(marker);
+        return true;
+    }
 
     QList<qint64> zorvels() const
     {
@@ -123,14 +149,17 @@ private slots:
     {
         if (geteuid() != 0)
             QSKIP("installing the package takes root");
-        QString output;
-        if (packageInstalled()) {
-            if (!QFileInfo::exists(marker))
-                QSKIP("a zorvel package is installed on this machine already; left alone");
-            QVERIFY2(removePackage(&output), qPrintable(output));
-        }
+        lock.setStaleLockTime(0);
+        QVERIFY2(lock.tryLock(10 * 60 * 1000), "another run of the host tests holds " + lockPath.toLocal8Bit());
         QString why;
         QVERIFY2(user.ensure(&why), qPrintable(why));
+        QString output;
+        if (QFileInfo::exists(marker))
+            QVERIFY2(cleanUp(&output), qPrintable(output));
+        if (qEnvironmentVariableIsSet("ZORVEL_HOSTS_CLEANUP"))
+            QSKIP("cleaned up after an earlier run");
+        if (packageInstalled())
+            QSKIP("a zorvel package is installed on this machine already; left alone");
         user.endAll();
 
         QVERIFY(packageDir.isValid());
@@ -150,13 +179,10 @@ private slots:
 
     void cleanupTestCase()
     {
-        user.endAll();
-        if (!installed)
-            return;
+        const bool ours = installed;
         QString output;
-        QVERIFY2(removePackage(&output), qPrintable(output));
-        QFile::remove(marker);
-        QVERIFY(!QFileInfo::exists(installedProgram));
+        QVERIFY2(cleanUp(&output), qPrintable(output));
+        QVERIFY(!ours || !QFileInfo::exists(installedProgram));
     }
 
     // Errors fail; warnings and the rest are printed.
