@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the real-host tests need on Debian 12: the two screen-saver
-# daemons and a session bus for the one that needs it.
+# daemons, a session bus for the one that needs it and the settings store it reads.
 set -euo pipefail
 pkgs=(
   passwd procps
   xscreensaver xscreensaver-gl mate-screensaver
-  dbus dbus-x11 libglib2.0-bin
+  dbus dbus-x11 libglib2.0-bin dconf-gsettings-backend dconf-service
 )
 missing=()
 for p in "${pkgs[@]}"; do
