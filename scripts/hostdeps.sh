@@ -3,7 +3,7 @@
 # daemons, a session bus for the one that needs it and the settings store it reads.
 set -euo pipefail
 pkgs=(
-  passwd procps
+  passwd
   xscreensaver xscreensaver-gl mate-screensaver
   dbus dbus-x11 libglib2.0-bin dconf-gsettings-backend dconf-service
 )
