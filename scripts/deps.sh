@@ -8,6 +8,7 @@ pkgs=(
   libgl1-mesa-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
   libxcb1-dev libx11-xcb-dev libqt5x11extras5-dev
   libbenchmark-dev python3
+  dpkg-dev file lintian
   xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
   xserver-xorg-core xserver-xorg-video-dummy
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64

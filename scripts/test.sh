@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Zorvel with its tests and runs the whole suite under a private X server.
-#   bash scripts/test.sh             the suite, built into build/, with the Windows
-#                                    program (build-win/) under Wine
+#   bash scripts/test.sh             the suite, built into build/, with the Debian
+#                                    package under xscreensaver and mate-screensaver
+#                                    and the Windows program (build-win/) under Wine
 #   bash scripts/test.sh --sanitize  the same suite built into build-asan/ with
 #                                    AddressSanitizer and UndefinedBehaviorSanitizer
 #                                    (with clang, also the command-line fuzz test)
@@ -41,12 +42,19 @@ else
     windows=$(bash "$root/scripts/windows.sh")
   fi
   bash "$root/scripts/build.sh" -DZORVEL_WINDOWS_EXE="$windows"
+  # The daemons that tst_hosts runs the installed package under.
+  bash "$root/scripts/hostdeps.sh"
 fi
 cd "$build"
 # Widget tests use this server; end-to-end tests start servers of their own.
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
   ctest --output-on-failure --timeout 600 || status=$?
+# A host test cut short (a time-out) leaves the package installed and its
+# daemons running; the test itself knows how to clean up after that.
+if [ -e /var/tmp/zorvel-hosts.installed ] && [ -x "$build/tests/hosts/tst_hosts" ]; then
+  QT_QPA_PLATFORM=offscreen ZORVEL_HOSTS_CLEANUP=1 "$build/tests/hosts/tst_hosts" packageHasNoLintianErrors >/dev/null 2>&1 || true
+fi
 if [ -n "${reports:-}" ] && compgen -G "$reports/report.*" >/dev/null; then
   for report in "$reports"/report.*; do echo "== $report"; cat "$report"; done
   echo "sanitizers reported findings (above); failing the run" >&2

@@ -17,6 +17,7 @@ namespace {
 
 const QString displayMode = QStringLiteral("usr/libexec/xscreensaver/zorvel");
 const QString article = QStringLiteral("usr/libexec/zorvel/colour-field.html");
+const QString mateEntry = QStringLiteral("usr/share/applications/screensavers/zorvel.desktop");
 
 QByteArray contents(const QString &path)
 {
@@ -78,8 +79,8 @@ private slots:
         qunsetenv("XSCREENSAVER_WINDOW");
     }
 
-    // Where xscreensaver looks for display modes and their descriptions, and
-    // nothing besides: no test programs, no libraries, nothing outside DESTDIR.
+    // Where xscreensaver and mate-screensaver look for display modes and their
+    // descriptions, the package's documents, and nothing besides: no test programs, no libraries, nothing outside DESTDIR.
     void filesLandWhereXscreensaverLooks()
     {
         QStringList installed;
@@ -92,6 +93,9 @@ private slots:
             displayMode,
             article,
             "usr/libexec/zorvel/Zorvel.scr",
+            mateEntry,
+            "usr/share/doc/zorvel/changelog.gz",
+            "usr/share/doc/zorvel/copyright",
             "usr/share/icons/hicolor/48x48/apps/zorvel.png",
             "usr/share/xscreensaver/config/zorvel.xml",
         };
@@ -137,6 +141,36 @@ private slots:
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
         QCOMPARE(commandArgs, QStringList{"--root"});
         QVERIFY(description.size() > 40);
+    }
+
+    // mate-screensaver lists the entry as a theme and runs its Exec line split
+    // like a shell's, with the window in XSCREENSAVER_WINDOW.
+    void mateEntryRunsTheInstalledDisplayMode()
+    {
+        QFile file(staged(mateEntry));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QMap<QString, QString> keys;
+        QString group;
+        for (const QByteArray &raw : file.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            if (line.startsWith('[')) {
+                group = line;
+                continue;
+            }
+            QVERIFY2(group == "[Desktop Entry]" && line.contains('='), qPrintable(line));
+            QVERIFY2(!keys.contains(line.section('=', 0, 0).trimmed()), qPrintable(line));
+            keys.insert(line.section('=', 0, 0).trimmed(), line.section('=', 1).trimmed());
+        }
+        QCOMPARE(keys.value("Type"), QString("Application"));
+        QCOMPARE(keys.value("Name"), QString("Zorvel"));
+        QCOMPARE(keys.value("Categories"), QString("Screensaver;"));
+        QCOMPARE(keys.value("OnlyShowIn"), QString("MATE;"));
+        const QString mode = "/" + displayMode;
+        QCOMPARE(keys.value("TryExec"), mode);
+        QCOMPARE(QProcess::splitCommand(keys.value("Exec")), (QStringList{mode, "--root"}));
+        QVERIFY(QFileInfo::exists(staged("usr/share/icons/hicolor/48x48/apps/" + keys.value("Icon") + ".png")));
     }
 
     // The desktop icon is the 48-pixel picture of the Windows icon.

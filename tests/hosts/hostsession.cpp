@@ -1,0 +1,242 @@
+#include "hostsession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <csignal>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readProc(qint64 pid, const char *what)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(what)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The field of a /proc/<pid>/status line, "Uid:\t999\t999..." gives "999\t999...".
+QByteArray statusField(const QByteArray &status, const QByteArray &key)
+{
+    for (const QByteArray &line : status.split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed();
+    }
+    return QByteArray();
+}
+
+bool writeOwned(const QString &path, const QByteArray &text, const TestUser &user)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return false;
+    file.close();
+    return ::chown(QFile::encodeName(path).constData(), user.uid, user.gid) == 0;
+}
+
+} // namespace
+
+bool TestUser::ensure(QString *why)
+{
+    if (!getpwnam(name)) {
+        QProcess add;
+        add.setProcessChannelMode(QProcess::MergedChannels);
+        add.start(QStringLiteral("useradd"),
+                  {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
+                   QStringLiteral("--home-dir"), QStringLiteral("/nonexistent"),
+                   QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
+                   QString::fromLatin1(name)});
+        add.waitForFinished(30000);
+        *why = QString::fromLocal8Bit(add.readAll());
+    }
+    const passwd *entry = getpwnam(name);
+    if (!entry)
+        return false;
+    uid = entry->pw_uid;
+    gid = entry->pw_gid;
+    return true;
+}
+
+QList<UserProcess> TestUser::processes() const
+{
+    QList<UserProcess> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QByteArray status = readProc(pid, "status");
+        if (statusField(status, "Uid").split('\t').value(0).toUInt() != uid
+            || statusField(status, "State").startsWith('Z') || status.isEmpty())
+            continue;
+        UserProcess process;
+        process.pid = pid;
+        QByteArray command = readProc(pid, "cmdline");
+        command.replace('\0', ' ');
+        process.command = QString::fromLocal8Bit(command.trimmed());
+        process.exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+        found << process;
+    }
+    return found;
+}
+
+void TestUser::endAll() const
+{
+    for (int signal : {SIGTERM, SIGKILL}) {
+        QList<UserProcess> left = processes();
+        for (const UserProcess &process : left)
+            ::kill(pid_t(process.pid), signal);
+        for (int k = 0; k < 30 && !left.isEmpty(); ++k) {
+            QTest::qWait(100);
+            left = processes();
+        }
+        if (left.isEmpty())
+            return;
+    }
+}
+
+HostSession::HostSession(Host host, const XServer &x, const TestUser &user)
+    : host(host)
+    , x(x)
+    , user(user)
+{
+    daemon.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+HostSession::~HostSession()
+{
+    if (daemon.state() != QProcess::NotRunning)
+        stop();
+    user.endAll();
+}
+
+QStringList HostSession::userCommand(const QStringList &command) const
+{
+    // A clean environment: the test run's own session bus, runtime directory
+    // and the like belong to root and mean nothing to the test user.
+    QStringList line = {QStringLiteral("runuser"), QStringLiteral("-u"), QString::fromLatin1(user.name),
+                        QStringLiteral("--"), QStringLiteral("env"), QStringLiteral("-i"),
+                        QStringLiteral("HOME=") + home.path(), QStringLiteral("DISPLAY=") + x.display(),
+                        QStringLiteral("PATH=/usr/local/bin:/usr/bin:/bin"), QStringLiteral("LANG=C.UTF-8")};
+    if (!busAddress.isEmpty())
+        line << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + busAddress;
+    return line + command;
+}
+
+bool HostSession::start(QString *why)
+{
+    if (!home.isValid()
+        || ::chown(QFile::encodeName(home.path()).constData(), user.uid, user.gid) != 0) {
+        *why = QStringLiteral("no home for the test user");
+        return false;
+    }
+    QStringList program;
+    if (host == Xscreensaver) {
+        // Zorvel alone, started only by the commands; nothing fades, locks or
+        // grabs the desktop, so what the screen shows is Zorvel's.
+        const QByteArray settings = "mode: one\n"
+                                    "selected: 0\n"
+                                    "timeout: 8:00:00\n"
+                                    "cycle: 0:00:00\n"
+                                    "lock: False\n"
+                                    "fade: False\n"
+                                    "unfade: False\n"
+                                    "splash: False\n"
+                                    "dpmsEnabled: False\n"
+                                    "grabDesktopImages: False\n"
+                                    "programs: GL: zorvel --root \\n\n";
+        if (!writeOwned(home.filePath(QStringLiteral(".xscreensaver")), settings, user)) {
+            *why = QStringLiteral("cannot write .xscreensaver");
+            return false;
+        }
+        program = QStringList{QStringLiteral("xscreensaver"), QStringLiteral("-no-splash")};
+    } else {
+        // The settings go through the session's own bus to dconf; the address
+        // is left in the home for the command client.
+        const QByteArray script = "gsettings set org.mate.screensaver mode single\n"
+                                  "gsettings set org.mate.screensaver themes \"['screensavers-zorvel']\"\n"
+                                  "gsettings set org.mate.screensaver lock-enabled false\n"
+                                  "gsettings set org.mate.screensaver idle-activation-enabled false\n"
+                                  "echo \"$DBUS_SESSION_BUS_ADDRESS\" >\"$HOME/bus.tmp\"\n"
+                                  "mv \"$HOME/bus.tmp\" \"$HOME/bus\"\n"
+                                  "exec mate-screensaver --no-daemon\n";
+        if (!writeOwned(home.filePath(QStringLiteral("session.sh")), script, user)) {
+            *why = QStringLiteral("cannot write session.sh");
+            return false;
+        }
+        program = QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--"), QStringLiteral("sh"),
+                   home.filePath(QStringLiteral("session.sh"))};
+    }
+    const QStringList line = userCommand(program);
+    daemon.start(line.first(), line.mid(1));
+    if (!daemon.waitForStarted(10000)) {
+        *why = daemon.errorString();
+        return false;
+    }
+
+    // Ready once its command client gets an answer.
+    for (int k = 0; k < 100; ++k) {
+        QTest::qWait(200);
+        if (daemon.state() == QProcess::NotRunning)
+            break;
+        if (host == MateScreensaver && busAddress.isEmpty()) {
+            QFile bus(home.filePath(QStringLiteral("bus")));
+            if (!bus.open(QIODevice::ReadOnly))
+                continue;
+            busAddress = QString::fromLocal8Bit(bus.readAll().trimmed());
+        }
+        if (command(host == Xscreensaver ? QStringLiteral("time") : QStringLiteral("query")) == 0)
+            return true;
+    }
+    *why = QStringLiteral("the daemon did not take commands: ") + log();
+    return false;
+}
+
+int HostSession::command(const QString &verb, QString *text)
+{
+    const QStringList line = userCommand(host == Xscreensaver
+                                             ? QStringList{QStringLiteral("xscreensaver-command"), "-" + verb}
+                                             : QStringList{QStringLiteral("mate-screensaver-command"), "--" + verb});
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(line.first(), line.mid(1));
+    if (!client.waitForFinished(20000)) {
+        client.kill();
+        client.waitForFinished(2000);
+        return -1;
+    }
+    if (text)
+        *text = QString::fromLocal8Bit(client.readAll());
+    return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+}
+
+bool HostSession::blanked()
+{
+    QString text;
+    if (host == Xscreensaver)
+        return command(QStringLiteral("time"), &text) == 0 && text.contains(QLatin1String(" blanked since"));
+    return command(QStringLiteral("query"), &text) == 0
+        && text.contains(QLatin1String("The screensaver is active"));
+}
+
+bool HostSession::stop()
+{
+    if (daemon.state() == QProcess::NotRunning)
+        return true;
+    command(QStringLiteral("exit"));
+    if (daemon.waitForFinished(10000))
+        return true;
+    daemon.terminate();
+    if (!daemon.waitForFinished(5000)) {
+        daemon.kill();
+        daemon.waitForFinished(2000);
+    }
+    return false;
+}
+
+QString HostSession::log()
+{
+    output += daemon.readAll();
+    return QString::fromLocal8Bit(output);
+}

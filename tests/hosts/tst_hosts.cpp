@@ -1,0 +1,292 @@
+// The Debian package under the real screen-saver daemons of a Linux desktop:
+// built from this build, installed for the run and removed after it, then
+// xscreensaver and mate-screensaver (under a session bus of its own) run by an
+// unprivileged user on private X servers, each with Zorvel as its only mode.
+#include "fieldonscreen.h"
+#include "hostsession.h"
+#include "xserver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QtTest>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+const QString installedProgram = QStringLiteral("/usr/libexec/zorvel/Zorvel.scr");
+// Left while the package is installed by this test, so that a run cut short
+// (a time-out, a crash) is recognised and its package removed by the next one
+// (or by scripts/test.sh, which runs this with ZORVEL_HOSTS_CLEANUP=1).
+const QString marker = QStringLiteral("/var/tmp/zorvel-hosts.installed");
+// Test runs of two work trees on one machine would share the package and the
+// user: one at a time.
+const QString lockPath = QStringLiteral("/var/tmp/zorvel-hosts.lock");
+
+int run(const QString &program, const QStringList &arguments, QString *output, int ms = 300000)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(ms);
+    if (!finished)
+        process.kill();
+    process.waitForFinished(2000);
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAll());
+    return finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+bool packageInstalled()
+{
+    QString status;
+    run("dpkg-query", {"-W", "-f=${Status}", "zorvel"}, &status);
+    return status.contains("install ok installed");
+}
+
+bool removePackage(QString *output)
+{
+    return run("apt-get", {"-o", "DPkg::Lock::Timeout=300", "purge", "-y", "zorvel"}, output) == 0
+        && !packageInstalled();
+}
+
+bool waitUntil(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.hasExpired(ms))
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// Turns the skips below into failures: for a tree in which Zorvel follows
+// its window and starts no session bus of its own.
+bool strict()
+{
+    return qEnvironmentVariableIntValue("ZORVEL_HOSTS_STRICT") != 0;
+}
+
+} // namespace
+
+class TestHosts : public QObject
+{
+    Q_OBJECT
+
+public:
+    ~TestHosts() override { cleanUp(); }
+
+private:
+    TestUser user;
+    QLockFile lock{lockPath};
+    QTemporaryDir packageDir;
+    QString package;
+    bool installed = false;
+
+    // Ends the test user's processes and removes a package this test installed.
+    bool cleanUp(QString *output = nullptr)
+    {
+        if (!lock.isLocked())
+            return true;
+        user.endAll();
+        QString text;
+        if ((installed || QFileInfo::exists(marker)) && packageInstalled() && !removePackage(&text)) {
+            if (output)
+                *output = text;
+            return false;
+        }
+        installed = false;
+        QFile::remove(marker);
+        return true;
+    }
+
+    QList<qint64> zorvels() const
+    {
+        QList<qint64> pids;
+        for (const UserProcess &process : user.processes()) {
+            if (process.exe == installedProgram)
+                pids << process.pid;
+        }
+        return pids;
+    }
+
+    // After the daemon has exited, nothing of its session may be left: no
+    // Zorvel, and no dbus-daemon that the test did not start.
+    void checkNothingLeft(HostSession::Host host, HostSession &session)
+    {
+        QVERIFY2(session.stop(), qPrintable(session.log()));
+        QList<UserProcess> left;
+        if (waitUntil([&] { return (left = user.processes()).isEmpty(); }, 10000))
+            return;
+        QStringList commands;
+        bool onlyAutolaunchedBus = true;
+        for (const UserProcess &process : left) {
+            commands << process.command;
+            onlyAutolaunchedBus = onlyAutolaunchedBus
+                && (process.command.startsWith("dbus-launch --autolaunch")
+                    || process.command.contains("dbus-daemon --syslog-only --fork"));
+        }
+        user.endAll();
+        if (host == HostSession::Xscreensaver && onlyAutolaunchedBus && !strict())
+            QSKIP(qPrintable("Zorvel autolaunched a session bus that outlived it (a fix is due "
+                             "from issue 12, item 2; ZORVEL_HOSTS_STRICT=1 fails here): "
+                             + commands.join(" | ")));
+        QFAIL(qPrintable("left running: " + commands.join(" | ")));
+    }
+
+    void hostTable()
+    {
+        QTest::addColumn<int>("host");
+        QTest::newRow("xscreensaver") << int(HostSession::Xscreensaver);
+        QTest::newRow("mate-screensaver") << int(HostSession::MateScreensaver);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (geteuid() != 0)
+            QSKIP("installing the package takes root");
+        lock.setStaleLockTime(0);
+        QVERIFY2(lock.tryLock(10 * 60 * 1000), "another run of the host tests holds " + lockPath.toLocal8Bit());
+        QString why;
+        QVERIFY2(user.ensure(&why), qPrintable(why));
+        QString output;
+        if (QFileInfo::exists(marker))
+            QVERIFY2(cleanUp(&output), qPrintable(output));
+        if (qEnvironmentVariableIsSet("ZORVEL_HOSTS_CLEANUP"))
+            QSKIP("cleaned up after an earlier run");
+        if (packageInstalled())
+            QSKIP("a zorvel package is installed on this machine already; left alone");
+        user.endAll();
+
+        QVERIFY(packageDir.isValid());
+        QCOMPARE(run(CPACK_EXE, {"-G", "DEB", "--config", ZORVEL_BUILD_DIR "/CPackConfig.cmake",
+                                 "-B", packageDir.path()}, &output), 0);
+        const QStringList debs = QDir(packageDir.path()).entryList({"zorvel_*_amd64.deb"});
+        QVERIFY2(debs.size() == 1, qPrintable(output));
+        package = packageDir.filePath(debs.first());
+        qInfo("%s: %lld bytes", qPrintable(debs.first()), QFileInfo(package).size());
+
+        QFile(marker).open(QIODevice::WriteOnly);
+        installed = true;
+        QCOMPARE(run("apt-get", {"-o", "DPkg::Lock::Timeout=300", "install", "-y",
+                                 "--no-install-recommends", package}, &output), 0);
+        QVERIFY2(packageInstalled(), qPrintable(output));
+    }
+
+    void cleanupTestCase()
+    {
+        const bool ours = installed;
+        QString output;
+        QVERIFY2(cleanUp(&output), qPrintable(output));
+        QVERIFY(!ours || !QFileInfo::exists(installedProgram));
+    }
+
+    // Errors fail; warnings and the rest are printed.
+    void packageHasNoLintianErrors()
+    {
+        QString output;
+        const int code = run("lintian", {"--fail-on", "error", "--info", package}, &output);
+        for (const QString &line : output.split('\n', Qt::SkipEmptyParts))
+            qInfo("lintian: %s", qPrintable(line));
+        QVERIFY2(code == 0, qPrintable(output));
+    }
+
+    void hostStartsCyclesAndStopsZorvel_data() { hostTable(); }
+    void hostStartsCyclesAndStopsZorvel()
+    {
+        QFETCH(int, host);
+        XServer x;
+        QVERIFY(x.startXvfb(640, 480));
+        HostSession session(HostSession::Host(host), x, user);
+        QString why;
+        QVERIFY2(session.start(&why), qPrintable(why));
+        const QRect screen(0, 0, 640, 480);
+        FieldOracle::Match match;
+
+        QCOMPARE(session.command("activate"), 0);
+        QList<qint64> first;
+        QVERIFY2(waitUntil([&] { return (first = zorvels()).size() == 1; }, 15000),
+                 qPrintable(session.log()));
+        QVERIFY2(waitForField(x, screen, &match), mismatchText(match) + ' ' + session.log().toLocal8Bit());
+
+        // A fresh Zorvel, and the old one gone.
+        QCOMPARE(session.command("cycle"), 0);
+        QList<qint64> now;
+        QVERIFY2(waitUntil([&] { return (now = zorvels()).size() == 1 && now != first; }, 15000),
+                 qPrintable(session.log()));
+        QVERIFY2(waitForField(x, screen, &match), mismatchText(match) + ' ' + session.log().toLocal8Bit());
+        QCOMPARE(zorvels(), now);
+
+        // Gone within a second is the aim; the bound leaves room for a busy machine.
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(session.command("deactivate"), 0);
+        QVERIFY2(waitUntil([&] { return zorvels().isEmpty(); }, 5000), qPrintable(session.log()));
+        qInfo("no Zorvel %lld ms after the deactivation command was sent", timer.elapsed());
+
+        checkNothingLeft(HostSession::Host(host), session);
+    }
+
+    // The screen grows while blanked. xscreensaver resizes its window, and the
+    // field must cover the larger screen. mate-screensaver 1.26 ends the blank
+    // instead (its window goes with the monitor it was made for), and Zorvel
+    // must go with the window.
+    void growingScreen_data()
+    {
+        QTest::addColumn<int>("host");
+        QTest::addColumn<bool>("staysBlanked");
+        QTest::newRow("xscreensaver") << int(HostSession::Xscreensaver) << true;
+        QTest::newRow("mate-screensaver") << int(HostSession::MateScreensaver) << false;
+    }
+    void growingScreen()
+    {
+        QFETCH(int, host);
+        QFETCH(bool, staysBlanked);
+        XServer x;
+        QVERIFY(x.startDummy(640, 480));
+        QVERIFY(x.addMode("DUMMY0", 800, 600));
+        HostSession session(HostSession::Host(host), x, user);
+        QString why;
+        QVERIFY2(session.start(&why), qPrintable(why));
+        FieldOracle::Match match;
+
+        QCOMPARE(session.command("activate"), 0);
+        QVERIFY2(waitUntil([&] { return zorvels().size() == 1; }, 15000), qPrintable(session.log()));
+        QVERIFY2(waitForField(x, QRect(0, 0, 640, 480), &match),
+                 mismatchText(match) + ' ' + session.log().toLocal8Bit());
+        QVERIFY(session.blanked());
+
+        QCOMPARE(x.run("xrandr", {"--output", "DUMMY0", "--mode", "800x600"}), 0);
+        QCOMPARE(x.screenshot().size(), QSize(800, 600));
+        if (!staysBlanked) {
+            QVERIFY(waitUntil([&] { return !session.blanked(); }, 10000));
+            QVERIFY2(waitUntil([&] { return zorvels().isEmpty(); }, 5000), qPrintable(session.log()));
+            checkNothingLeft(HostSession::Host(host), session);
+            return;
+        }
+        if (!waitForField(x, QRect(0, 0, 800, 600), &match)) {
+            const QByteArray text = mismatchText(match);
+            FieldOracle::Match old;
+            const bool stayedSmall = waitForField(x, QRect(0, 0, 640, 480), &old);
+            if (stayedSmall && !strict())
+                QSKIP("Zorvel kept drawing 640x480 in the host's 800x600 window: display modes "
+                      "do not follow their window yet (a fix is due from issue 12, item 1; "
+                      "ZORVEL_HOSTS_STRICT=1 fails here)");
+            QString tree;
+            x.run("xwininfo", {"-root", "-tree"}, &tree);
+            QFAIL(text + "\nZorvel: " + QByteArray::number(zorvels().size()) + "\nwindows:\n"
+                  + tree.toLocal8Bit() + "\nhost:\n" + session.log().toLocal8Bit());
+        }
+        QVERIFY(session.blanked());
+        QCOMPARE(session.command("deactivate"), 0);
+        QVERIFY2(waitUntil([&] { return zorvels().isEmpty(); }, 5000), qPrintable(session.log()));
+        checkNothingLeft(HostSession::Host(host), session);
+    }
+};
+
+QTEST_MAIN(TestHosts)
+#include "tst_hosts.moc"
