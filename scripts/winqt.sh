@@ -72,6 +72,8 @@ make -j"$j" -C src sub-winmain-install_subtargets sub-widgets-install_subtargets
 make -j"$j" -C src/plugins/platforms sub-windows-install_subtargets >>"$log" 2>&1
 make -j"$j" -C src/plugins/styles sub-windowsvista-install_subtargets >>"$log" 2>&1
 make install_mkspecs >>"$log" 2>&1
+# Qt's CMake files insist on qmake being there.
+install -m755 bin/qmake "$prefix/bin/qmake"
 echo "built the Windows Qt in $((SECONDS - start)) s" >&2
 trap - ERR
 touch "$prefix/.complete"
