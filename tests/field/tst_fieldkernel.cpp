@@ -182,18 +182,23 @@ private slots:
             QVector<double> field = edgeHeights(offset);
             for (int k = 0; k < 200; ++k)
                 field << height(random);
-            QVector<QRgb> fast(field.size() + 1), plain(field.size() + 1);
-            for (int start : {0, 1, 3, 7})
-                for (int width : {0, 1, 7, 8, 9, 15, 16, 17, int(field.size()) - start}) {
-                    fast.fill(0x12345678);
-                    plain.fill(0x12345678);
-                    FieldKernel::renderRow(field.constData() + start, fast.data(), width, offset,
-                                           table.constData());
-                    FieldKernel::renderRowReference(field.constData() + start, plain.data(), width,
-                                                    offset, table.constData());
-                    QCOMPARE(fast, plain);
-                    QCOMPARE(fast.at(width), QRgb(0x12345678)); // nothing written past the row
-                }
+            QVector<QRgb> fast(field.size() + 2), plain(field.size() + 2);
+            // Rows that start on and off the 8-byte boundaries the wide stores want.
+            for (int shift : {0, 1})
+                for (int start : {0, 1, 3, 7})
+                    for (int width : {0, 1, 2, 7, 8, 9, 10, 15, 16, 17, int(field.size()) - start}) {
+                        fast.fill(0x12345678);
+                        plain.fill(0x12345678);
+                        FieldKernel::renderRow(field.constData() + start, fast.data() + shift, width,
+                                               offset, table.constData());
+                        FieldKernel::renderRowReference(field.constData() + start,
+                                                        plain.data() + shift, width, offset,
+                                                        table.constData());
+                        QCOMPARE(fast, plain);
+                        // Nothing written before or past the row.
+                        QCOMPARE(fast.at(0), shift ? QRgb(0x12345678) : plain.at(0));
+                        QCOMPARE(fast.at(shift + width), QRgb(0x12345678));
+                    }
             // Random waves on random heights, where the sums come near no edge on purpose.
             for (int k = 0; k < 2000; ++k) {
                 const double o = wave(random);
