@@ -57,10 +57,14 @@ private slots:
         QCOMPARE(ZorvelProbe::frame(w), 0);
         QCOMPARE(ZorvelProbe::field(w).at(0).at(0), 0.0);
         QCOMPARE(ZorvelProbe::image(w).pixel(0, 0), 0xff000000u);
-        QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(w), FieldOracle::frame(width, height, s, u, 0)), 0);
+        QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(w),
+                                         FieldOracle::frame(width, height, s, u, 0)),
+                 0);
         ZorvelProbe::tick(w);
         QCOMPARE(ZorvelProbe::frame(w), 1);
-        QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(w), FieldOracle::frame(width, height, s, u, 1)), 0);
+        QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(w),
+                                         FieldOracle::frame(width, height, s, u, 1)),
+                 0);
     }
 
     void framesBitExact_data()
@@ -88,12 +92,16 @@ private slots:
         const auto [s, u] = FieldOracle::scalesOfField(11, 1, QSize(width, height));
         ZorvelProbe::setFrame(w, frame);
         ZorvelProbe::render(w);
-        QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(w), FieldOracle::frame(width, height, s, u, frame)), 0);
+        QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(w),
+                                         FieldOracle::frame(width, height, s, u, frame)),
+                 0);
         // The counter wraps instead of overflowing.
         if (frame == INT_MAX) {
             ZorvelProbe::tick(w);
             QCOMPARE(ZorvelProbe::frame(w), INT_MIN);
-            QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(w), FieldOracle::frame(width, height, s, u, INT_MIN)), 0);
+            QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(w),
+                                             FieldOracle::frame(width, height, s, u, INT_MIN)),
+                     0);
         }
     }
 
