@@ -1,15 +1,24 @@
-// One frame of the colour field next to the memory floor for the same bytes, and the
-// upload of one frame into its texture. Runs under an X server (Xvfb with llvmpipe).
+// One frame of the colour field next to the memory floor for the same bytes, the upload
+// of one frame into its texture, and the two together for one and two screens. The
+// frames are drawn by FieldKernel::renderBand on plain frame data, as the widget draws
+// them, without a widget. Runs under an X server (Xvfb with llvmpipe).
+#include "fieldkernel.h"
 #include "frametexture.h"
-#include "qtzorvel.h"
+#include "qtcolorramp.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -28,24 +37,72 @@ void evictCaches()
     benchmark::DoNotOptimize(sum);
 }
 
-// Gives the benchmark a field of a chosen size and thread count without a window.
-class BenchZorvel : public QtZorvel
+// Runs a job in bands of rows on threads kept from call to call, the calling thread
+// taking the last band: the widget's scheme.
+class Bands
 {
 public:
-    BenchZorvel(int w, int h, int threads)
-        : QtZorvel(nullptr)
+    explicit Bands(int count)
+        : count(count)
     {
-        threadCount = threads;
-        resize(w, h);
-        *image = QImage(w, h, QImage::Format_RGB32);
-        generateField();
+        pool.setMaxThreadCount(count);
     }
-    void frame()
+
+    template<class Job> void run(int rows, const Job &job)
     {
-        ++frameCounter;
-        renderImage();
+        for (int k = 0; k + 1 < count; ++k) {
+            pool.start([&, k] {
+                job(FieldKernel::bandStart(k, rows, count), FieldKernel::bandStart(k + 1, rows, count));
+                done.release();
+            });
+        }
+        job(FieldKernel::bandStart(count - 1, rows, count), rows);
+        done.acquire(count - 1);
     }
-    const QImage &frameImage() const { return *image; }
+
+private:
+    int count;
+    QThreadPool pool;
+    QSemaphore done;
+};
+
+// One widget's frame data at a size: image, ramp and height field, as the widget
+// builds them, with scales from the middle of the draw.
+class Field
+{
+public:
+    Field(int w, int h)
+        : image(w, h, QImage::Format_RGB32)
+    {
+        for (QRgb stop : QtColorRamp::fieldStops())
+            ramp.addColor(stop);
+        ramp.buildTable();
+        const double s = FieldKernel::scaleFor(h, 4);
+        FieldKernel::generateHeightField(field, w, h, s, FieldKernel::scaleFor(w, 7));
+        frame.pixels = image.bits();
+        frame.stride = image.bytesPerLine();
+        frame.width = w;
+        frame.height = h;
+        frame.radialScale = s;
+        frame.table = ramp.entries().constData();
+        frame.field = field.constData();
+    }
+
+    void render(Bands &bands)
+    {
+        frame.phase = FieldKernel::wavePhase(FieldKernel::waveStep(image.width()), ++counter);
+        bands.run(image.height(), [this](int first, int end) {
+            FieldKernel::renderBand(frame, first, end);
+        });
+    }
+
+    QImage image;
+
+private:
+    QtColorRamp ramp;
+    QVector<QVector<double>> field;
+    FieldKernel::Frame frame;
+    int counter = 0;
 };
 
 // Pixels per second; the summary turns the times into ns per pixel and ratios.
@@ -64,68 +121,109 @@ void BM_RenderImage(benchmark::State &state)
 {
     const int w = int(state.range(0));
     const int h = int(state.range(1));
-    BenchZorvel field(w, h, threadsOf(state));
-    field.frame();
+    Bands bands(threadsOf(state));
+    Field field(w, h);
+    field.render(bands);
     for (auto _ : state) {
         state.PauseTiming();
         evictCaches();
         state.ResumeTiming();
-        field.frame();
-        benchmark::DoNotOptimize(field.frameImage().constBits());
+        field.render(bands);
+        benchmark::DoNotOptimize(field.image.constBits());
         benchmark::ClobberMemory();
     }
     state.counters["threads"] = threadsOf(state);
     perPixel(state, double(w) * h);
 }
 
-// Reads 8 bytes and writes 4 bytes per pixel and does nothing else: the least any
-// frame of this design can cost. The same bands and threads as the frame.
+struct FreeDeleter
+{
+    void operator()(void *p) const { std::free(p); }
+};
+
+template<class T> std::unique_ptr<T[], FreeDeleter> aligned(size_t count, T value)
+{
+    std::unique_ptr<T[], FreeDeleter> p(static_cast<T *>(std::aligned_alloc(64, count * sizeof(T))));
+    std::fill_n(p.get(), count, value);
+    return p;
+}
+
+// The fastest move of a frame's bytes found for this machine: the 8-byte heights read
+// with aligned 16-byte loads, the high half of each kept (a shuffle, in pixel order),
+// and the 4-byte results written with non-temporal 16-byte stores, a whole 64-byte
+// line per step. 256-bit loads and stores and software prefetching were no faster on
+// the AMD Zen measured; ordinary stores were slower, since they read each line first.
+void copyHeights(const double *in, uint32_t *out, size_t count)
+{
+    size_t j = 0;
+    for (; j < count && (uintptr_t(out + j) & 63) != 0; ++j) {
+        uint64_t bits;
+        std::memcpy(&bits, in + j, sizeof bits);
+        out[j] = uint32_t(bits >> 32);
+    }
+    for (; j + 16 <= count; j += 16) {
+        for (int k = 0; k < 16; k += 4) {
+            const __m128 a = _mm_castpd_ps(_mm_load_pd(in + j + k));
+            const __m128 b = _mm_castpd_ps(_mm_load_pd(in + j + k + 2));
+            _mm_stream_si128(reinterpret_cast<__m128i *>(out + j + k),
+                             _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+        }
+    }
+    _mm_sfence();
+    for (; j < count; ++j) {
+        uint64_t bits;
+        std::memcpy(&bits, in + j, sizeof bits);
+        out[j] = uint32_t(bits >> 32);
+    }
+}
+
+// Reads the 8-byte height and writes the 4-byte pixel of every pixel and does nothing
+// else, as fast as this CPU moves those bytes: the least any frame of this design can
+// cost. The same bands and kept threads as the frame.
 void BM_MemoryFloor(benchmark::State &state)
 {
     const size_t w = size_t(state.range(0)), h = size_t(state.range(1));
-    const int threads = threadsOf(state);
-    std::vector<double> field(w * h, 0.25);
-    std::vector<uint32_t> out(w * h);
-    auto band = [&](size_t first, size_t last) {
-        const double *in = field.data();
-        uint32_t *o = out.data();
-        for (size_t j = first; j < last; ++j) {
-            uint64_t bits;
-            std::memcpy(&bits, in + j, sizeof bits);
-            o[j] = uint32_t(bits >> 32);
-        }
+    Bands bands(threadsOf(state));
+    const auto field = aligned<double>(w * h, 0.25);
+    const auto out = aligned<uint32_t>(w * h, 0);
+    const auto band = [&](int first, int end) {
+        copyHeights(field.get() + size_t(first) * w, out.get() + size_t(first) * w,
+                    size_t(end - first) * w);
     };
-    std::vector<std::unique_ptr<QThread>> workers(size_t(threads - 1));
     for (auto _ : state) {
         state.PauseTiming();
         evictCaches();
         state.ResumeTiming();
-        const size_t n = w * h;
-        // Threads are started inside the timing only when asked for; the frame's
-        // pool keeps its threads, so this slightly favours the frame.
-        for (int k = 0; k + 1 < threads; ++k) {
-            workers[size_t(k)].reset(QThread::create(band, n * k / threads, n * (k + 1) / threads));
-            workers[size_t(k)]->start();
-        }
-        band(n * (threads - 1) / threads, n);
-        for (auto &t : workers)
-            t->wait();
-        benchmark::DoNotOptimize(out.data());
+        bands.run(int(h), band);
+        benchmark::DoNotOptimize(out.get());
         benchmark::ClobberMemory();
     }
-    state.counters["threads"] = threads;
+    state.counters["threads"] = threadsOf(state);
     perPixel(state, double(w) * h);
 }
+
+// A current context on an offscreen surface, for the benchmarks that upload.
+class GLContext
+{
+public:
+    bool make()
+    {
+        surface.create();
+        return context.create() && context.makeCurrent(&surface);
+    }
+    ~GLContext() { context.doneCurrent(); }
+
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+};
 
 // glTexSubImage2D of one frame, coming from DRAM, into the storage FrameTexture made,
 // finished.
 void BM_Upload(benchmark::State &state)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext context;
-    if (!context.create() || !context.makeCurrent(&surface)) {
+    GLContext gl;
+    if (!gl.make()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
@@ -145,8 +243,56 @@ void BM_Upload(benchmark::State &state)
     }
     state.SetLabel(reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
     texture.destroy();
-    context.doneCurrent();
     perPixel(state, double(w) * h);
+}
+
+// The CPU's own work per tick for `screens` windows of one size, each computing its own
+// frame on its own pool (the machine's threads) and uploading it: what one tick of the
+// full-screen program costs besides drawing the quad. Frame and upload are timed as one,
+// since how the frame is stored decides where the upload finds it.
+void BM_FrameAndUpload(benchmark::State &state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const int screens = int(state.range(2));
+    GLContext gl;
+    if (!gl.make()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    struct Window
+    {
+        Window(int w, int h)
+            : field(w, h)
+            , bands(QThread::idealThreadCount())
+        {
+        }
+        Field field;
+        Bands bands;
+        FrameTexture texture;
+    };
+    std::vector<std::unique_ptr<Window>> windows;
+    for (int k = 0; k < screens; ++k) {
+        windows.push_back(std::make_unique<Window>(w, h));
+        windows.back()->field.render(windows.back()->bands);
+        if (!windows.back()->texture.allocate(windows.back()->field.image)) {
+            state.SkipWithError("texture refused");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+        for (auto &window : windows) {
+            window->field.render(window->bands);
+            window->texture.upload(window->field.image);
+            glFinish();
+        }
+    }
+    for (auto &window : windows)
+        window->texture.destroy();
+    state.counters["threads"] = QThread::idealThreadCount();
+    perPixel(state, double(w) * h * screens);
 }
 
 void sizesAndThreads(benchmark::internal::Benchmark *b)
@@ -157,11 +303,19 @@ void sizesAndThreads(benchmark::internal::Benchmark *b)
             b->Args({size.first, size.second, threads});
 }
 
+void sizesAndScreens(benchmark::internal::Benchmark *b)
+{
+    for (auto size : {std::pair<int, int>(1920, 1080), std::pair<int, int>(3840, 2160)})
+        for (int screens : {1, 2})
+            b->Args({size.first, size.second, screens});
+}
+
 } // namespace
 
 BENCHMARK(BM_RenderImage)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemoryFloor)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Upload)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameAndUpload)->Apply(sizesAndScreens)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

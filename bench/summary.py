@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Ratios from one scripts/bench.sh run: frame against the memory floor, the upload,
-and the whole process against the bare widget."""
+"""Ratios from one scripts/bench.sh run: frame against the memory floor (the fastest
+copy of the same bytes), the upload, the CPU's own work per tick (frames + uploads) for
+one and two screens, and the whole process against the bare widget."""
 import glob
 import json
 import os
@@ -18,7 +19,7 @@ def ms(b):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
     return b["real_time"] * scale
 
-print("One frame (median of 3), data from DRAM")
+print("One frame (median of 3), data from DRAM; floor: the fastest copy of the same bytes")
 print(f"{'size':>10} {'threads':>7} {'frame ms':>9} {'ns/px':>6} {'floor ms':>9} {'ns/px':>6} {'ratio':>6}")
 for size in ("1920/1080", "3840/2160"):
     w, h = (int(v) for v in size.split("/"))
@@ -35,6 +36,13 @@ for size in ("1920/1080", "3840/2160"):
     up = median.get(f"BM_Upload/{size}/real_time")
     if up:
         print(f"{size.replace('/', 'x'):>10} {ms(up):6.2f} ms  {up.get('label', '')}")
+print("\nOwn work per tick: each window's frame (machine's threads) + its upload, median of 3")
+print(f"{'size':>10} {'threads':>7} {'1 screen ms':>11} {'2 screens ms':>12}")
+for size in ("1920/1080", "3840/2160"):
+    one = median.get(f"BM_FrameAndUpload/{size}/1/real_time")
+    two = median.get(f"BM_FrameAndUpload/{size}/2/real_time")
+    if one and two:
+        print(f"{size.replace('/', 'x'):>10} {int(one['threads']):>7} {ms(one):11.2f} {ms(two):12.2f}")
 print("\nWhole process, CPU per frame (utime + stime), Zorvel.scr /s against the bare widget")
 print(f"{'screen':>10} {'zorvel ms':>9} {'bare ms':>8} {'ratio':>6} {'zorvel fps':>10} {'bare fps':>8}"
       f" {'X server ms (z/b)':>18}")

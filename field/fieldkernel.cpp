@@ -1,14 +1,14 @@
 #include "fieldkernel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 // The wide path needs GCC's or clang's per-function targets and run-time CPU check;
-// other compilers build the plain loop only. So does an unoptimised MinGW build whose
-// assembler cannot make vector moves unaligned: it would spill 256-bit values to
-// stack slots aligned to 16 bytes only, and fault (see CMakeLists.txt).
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__)) \
-    && !(defined(__MINGW32__) && !defined(__OPTIMIZE__) && !defined(ZORVEL_UNALIGNED_VECTOR_MOVES))
+// other compilers build the plain loop only. It keeps to 128-bit vectors: GCC for
+// Windows gives spilled values stack slots aligned to 16 bytes only (GCC bug 54412),
+// so a 256-bit one would fault in an unoptimised MinGW build.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #define ZORVEL_KERNEL_AVX2 1
 #include <immintrin.h>
 #else
@@ -86,34 +86,62 @@ void renderRowPlain(const double *__restrict field, QRgb *__restrict out, int wi
 }
 
 #if ZORVEL_KERNEL_AVX2
-// Eight pixels a step. max/min return their second operand for NaN, which makes NaN
-// land on 0 exactly as the plain comparisons do; add and multiply stay separate
-// instructions (no contraction), so every value rounds as in the plain path.
+// Eight pixels a step. The table is read with eight plain loads, not a gather: on the
+// AMD Zen this was measured on, the gather made the whole frame about 1.6x slower. The
+// pixels go out with non-temporal stores: the frame does not stay in the caches beside
+// its height field anyway, and these skip reading each line before writing it.
+// Only 128-bit vectors, so no 256-bit value can be spilled to a stack slot
+// that a compiler aligns to 16 bytes only (MinGW); the VEX encoding comes with avx2.
+//
+// The clamp is done on the integers, and lands every pixel on the entry the plain path
+// gives: the truncation turns NaN, infinities and sums beyond 2^31 into INT_MIN, which
+// the unsigned minimum with 10000 sends (like every negative sum) to 10000, and so to
+// entry 0, where the plain clamp puts them too. The sum and product are the plain
+// path's, as separate instructions (no contraction), so every value rounds the same.
+__attribute__((target("avx2"))) inline __m128i entriesOf4(__m128d offset, const double *h)
+{
+    const __m128d scale = _mm_set1_pd(10000.0);
+    const __m128i a = _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(offset, _mm_loadu_pd(h)), scale));
+    const __m128i b =
+        _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(offset, _mm_loadu_pd(h + 2)), scale));
+    const __m128i fold = _mm_set1_epi32(5000);
+    __m128i v = _mm_min_epu32(_mm_unpacklo_epi64(a, b), _mm_set1_epi32(10000));
+    // v - 5000 wraps above every entry when v < 5000, so the minimum folds.
+    v = _mm_min_epu32(v, _mm_sub_epi32(v, fold));
+    return _mm_min_epu32(v, _mm_sub_epi32(v, fold));
+}
+
+// Two table colours for two entries, as one 64-bit word (the lower pixel first).
+inline long long pairOf(const QRgb *table, uint64_t two)
+{
+    return (long long)(uint64_t(table[uint32_t(two)]) | uint64_t(table[two >> 32]) << 32);
+}
+
 __attribute__((target("avx2"))) void renderRowAvx2(const double *__restrict field,
                                                    QRgb *__restrict out, int width,
                                                    double offset, const QRgb *__restrict table)
 {
-    const __m256d off = _mm256_set1_pd(offset);
-    const __m256d top = _mm256_set1_pd(10000.0);
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256i last = _mm256_set1_epi32(4999);
-    const __m256i fold = _mm256_set1_epi32(5000);
-    const int *entries = reinterpret_cast<const int *>(table);
     int j = 0;
-    for (; j + 8 <= width; j += 8) {
-        // The gathers keep the core busy enough that the hardware prefetcher falls
-        // behind; asking 1 KiB ahead lets the loads overlap the arithmetic.
-        _mm_prefetch(reinterpret_cast<const char *>(uintptr_t(field + j) + 1024), _MM_HINT_T0);
-        __m256d a = _mm256_mul_pd(_mm256_add_pd(off, _mm256_loadu_pd(field + j)), top);
-        __m256d b = _mm256_mul_pd(_mm256_add_pd(off, _mm256_loadu_pd(field + j + 4)), top);
-        a = _mm256_min_pd(_mm256_max_pd(a, zero), top);
-        b = _mm256_min_pd(_mm256_max_pd(b, zero), top);
-        __m256i v = _mm256_set_m128i(_mm256_cvttpd_epi32(b), _mm256_cvttpd_epi32(a));
-        v = _mm256_sub_epi32(v, _mm256_and_si256(_mm256_cmpgt_epi32(v, last), fold));
-        v = _mm256_sub_epi32(v, _mm256_and_si256(_mm256_cmpgt_epi32(v, last), fold));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + j),
-                            _mm256_i32gather_epi32(entries, v, 4));
+    // Pixel pairs on 8-byte boundaries: a stream store across two of them is slow.
+    if (width > 0 && (uintptr_t(out) & 7) != 0) {
+        out[0] = table[entryOf(offset, field[0])];
+        j = 1;
     }
+    const __m128d off = _mm_set1_pd(offset);
+    for (; j + 8 <= width; j += 8) {
+        // Asking 1 KiB ahead keeps the heights coming while the core does the lookups.
+        _mm_prefetch(reinterpret_cast<const char *>(uintptr_t(field + j) + 1024), _MM_HINT_T0);
+        const __m128i lo = entriesOf4(off, field + j);
+        const __m128i hi = entriesOf4(off, field + j + 4);
+        auto *to = reinterpret_cast<long long *>(out + j);
+        _mm_stream_si64(to, pairOf(table, uint64_t(_mm_cvtsi128_si64(lo))));
+        _mm_stream_si64(to + 1, pairOf(table, uint64_t(_mm_extract_epi64(lo, 1))));
+        _mm_stream_si64(to + 2, pairOf(table, uint64_t(_mm_cvtsi128_si64(hi))));
+        _mm_stream_si64(to + 3, pairOf(table, uint64_t(_mm_extract_epi64(hi, 1))));
+    }
+    // The stores above are weakly ordered: fence them before another thread (or the
+    // upload) reads the row.
+    _mm_sfence();
     renderRowPlain(field + j, out + j, width - j, offset, table);
 }
 #endif
@@ -142,6 +170,16 @@ void renderRowReference(const double *field, QRgb *out, int width, double offset
                         const QRgb *table)
 {
     renderRowPlain(field, out, width, offset, table);
+}
+
+void renderBand(const Frame &frame, int firstRow, int endRow)
+{
+    const int end = std::min(endRow, frame.height);
+    for (int i = std::max(firstRow, 0); i < end; ++i) {
+        const double offset = rowOffset(i, frame.phase, frame.radialScale);
+        auto *out = reinterpret_cast<QRgb *>(frame.pixels + i * frame.stride);
+        renderRow(frame.field[i].constData(), out, frame.width, offset, frame.table);
+    }
 }
 
 } // namespace FieldKernel

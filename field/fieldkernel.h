@@ -35,4 +35,21 @@ void renderRow(const double *field, QRgb *out, int width, double offset, const Q
 void renderRowReference(const double *field, QRgb *out, int width, double offset,
                         const QRgb *table);
 
+// Everything one frame's rows are drawn from, as plain memory: taken once per frame on
+// the GUI thread, then read by every band, so no worker touches a widget or a QImage.
+struct Frame
+{
+    uchar *pixels = nullptr; // row 0 of the image; rows are `stride` bytes apart
+    qsizetype stride = 0;
+    int width = 0;  // pixels drawn per row: no more than the image or any field row has
+    int height = 0; // rows drawn: no more than the image or the field has
+    int phase = 0;
+    double radialScale = 0.0;
+    const QRgb *table = nullptr;     // the ramp's 5000 entries
+    const QVector<double> *field = nullptr; // the height field's rows, `height` at least
+};
+
+// Draws rows [firstRow, endRow) of the frame, clipped to its height: the only row loop.
+void renderBand(const Frame &frame, int firstRow, int endRow);
+
 } // namespace FieldKernel

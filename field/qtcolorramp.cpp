@@ -1,5 +1,14 @@
 #include "qtcolorramp.h"
 
+#include <QColor>
+
+QVector<QRgb> QtColorRamp::fieldStops()
+{
+    return {QColor(Qt::black).rgb(), QColor(Qt::red).rgb(),      QRgb(0xffffa500),
+            QColor(Qt::green).rgb(), QColor(Qt::blue).rgb(),     QColor(Qt::darkBlue).rgb(),
+            QRgb(0xffee82ee)};
+}
+
 void QtColorRamp::addColor(const QRgb &color)
 {
     colors.append(color);
@@ -33,6 +42,8 @@ QRgb QtColorRamp::colorAt(const double &t) const
     int k = int(t / step);
     if (k > n - 1) // t a hair below 1 can round up to n
         k = n - 1;
+    // Not `step`: (k + 1) * step - k * step differs from it in the last bits for some
+    // k, and the table's entries (the oracle's too) are defined by this form.
     const double f = (t - k * step) / ((k + 1) * step - k * step);
     // The table is read cyclically, so the last segment runs from the last
     // stop back to the first one instead of past the end of the stops.

@@ -11,6 +11,10 @@ public:
 
     QtColorRamp() = default;
 
+    // The colour field's seven stops, black to violet: the widget and the icon draw
+    // through these.
+    static QVector<QRgb> fieldStops();
+
     void addColor(const QRgb &color);
     void buildTable();
 

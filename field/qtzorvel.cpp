@@ -2,7 +2,6 @@
 
 #include "fieldkernel.h"
 
-#include <QColor>
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
@@ -34,13 +33,8 @@ QtZorvel::QtZorvel(QWidget *parent)
     , radialScale(0.0)
 {
     ramp = std::make_unique<QtColorRamp>();
-    ramp->addColor(QColor(Qt::black).rgb());
-    ramp->addColor(QColor(Qt::red).rgb());
-    ramp->addColor(0xffffa500);
-    ramp->addColor(QColor(Qt::green).rgb());
-    ramp->addColor(QColor(Qt::blue).rgb());
-    ramp->addColor(QColor(Qt::darkBlue).rgb());
-    ramp->addColor(0xffee82ee);
+    for (QRgb stop : QtColorRamp::fieldStops())
+        ramp->addColor(stop);
     ramp->buildTable();
     pool = std::make_unique<QThreadPool>(this);
     loadSettings();
@@ -80,6 +74,9 @@ void QtZorvel::renderImage()
     frame.phase = FieldKernel::wavePhase(FieldKernel::waveStep(width()), frameCounter);
     frame.pixels = image->bits();
     frame.stride = image->bytesPerLine();
+    frame.radialScale = radialScale;
+    frame.table = ramp->entries().constData();
+    frame.field = heightField.constData();
 
     // The last band is drawn here while the pool draws the others. Waiting on the
     // semaphore, not waitForDone(), keeps the pool's threads alive between frames.
@@ -107,15 +104,11 @@ void QtZorvel::generateField()
 
 void QtZorvel::renderRows(const int &rowStart, const int &rowEnd)
 {
-    const QRgb *table = ramp->entries().constData();
-    const int end = std::min(rowEnd, frame.height);
-    for (int i = rowStart; i < end; ++i) {
-        const double offset = FieldKernel::rowOffset(i, frame.phase, radialScale);
-        auto *out = reinterpret_cast<QRgb *>(frame.pixels + i * frame.stride);
-        FieldKernel::renderRow(heightField.at(i).constData(), out, frame.width, offset, table);
-    }
+    FieldKernel::renderBand(frame, rowStart, rowEnd);
 }
 
+// The settings object is made and dropped on purpose: no setting exists, but the
+// file is opened as the program always has, and an unchanged QSettings writes nothing.
 void QtZorvel::loadSettings()
 {
     const QString path = settingsPath();

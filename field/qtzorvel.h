@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fieldkernel.h"
 #include "qtcolorramp.h"
 #include "qtwidget.h"
 
@@ -25,6 +26,10 @@ public:
 protected:
     void resizeGL(int w, int h) override;
     void renderImage() override;
+
+private:
+    // The one way tests look inside (tests/support/zorvelprobe.h).
+    friend class ZorvelProbe;
 
     void generateField();
     void renderRows(const int &rowStart, const int &rowEnd);
@@ -55,17 +60,6 @@ protected:
     // Declared after the bands: its destructor waits for them before they go.
     std::unique_ptr<QThreadPool> pool;
     QVector<QVector<double>> heightField;
-
-private:
-    // What the workers read, taken on the GUI thread before the bands start, so
-    // no worker touches the QImage or QWidget objects themselves.
-    struct Frame
-    {
-        uchar *pixels = nullptr;
-        qsizetype stride = 0;
-        int width = 0;
-        int height = 0;
-        int phase = 0;
-    };
-    Frame frame;
+    // What the workers read, built on the GUI thread before the bands start.
+    FieldKernel::Frame frame;
 };

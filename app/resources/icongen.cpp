@@ -5,7 +5,6 @@
 #include "fieldkernel.h"
 #include "qtcolorramp.h"
 
-#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QtEndian>
@@ -20,10 +19,8 @@ constexpr int master = 192;
 QImage fieldPicture(int frame, int size)
 {
     QtColorRamp ramp;
-    for (QRgb c : {QColor(Qt::black).rgb(), QColor(Qt::red).rgb(), QRgb(0xffffa500),
-                   QColor(Qt::green).rgb(), QColor(Qt::blue).rgb(), QColor(Qt::darkBlue).rgb(),
-                   QRgb(0xffee82ee)})
-        ramp.addColor(c);
+    for (QRgb stop : QtColorRamp::fieldStops())
+        ramp.addColor(stop);
     ramp.buildTable();
     // Scales larger than a window would draw: a few broad rings read at 16 pixels.
     const double s = 40.0;
@@ -31,11 +28,16 @@ QImage fieldPicture(int frame, int size)
     QVector<QVector<double>> field;
     FieldKernel::generateHeightField(field, master, master, s, u);
     QImage image(master, master, QImage::Format_RGB32);
-    const int phase = FieldKernel::wavePhase(FieldKernel::waveStep(master), frame);
-    for (int i = 0; i < master; ++i)
-        FieldKernel::renderRow(field[i].constData(), reinterpret_cast<QRgb *>(image.scanLine(i)),
-                               master, FieldKernel::rowOffset(i, phase, s),
-                               ramp.entries().constData());
+    FieldKernel::Frame picture;
+    picture.pixels = image.bits();
+    picture.stride = image.bytesPerLine();
+    picture.width = master;
+    picture.height = master;
+    picture.phase = FieldKernel::wavePhase(FieldKernel::waveStep(master), frame);
+    picture.radialScale = s;
+    picture.table = ramp.entries().constData();
+    picture.field = field.constData();
+    FieldKernel::renderBand(picture, 0, master);
     return image.convertToFormat(QImage::Format_ARGB32)
         .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -2,6 +2,7 @@
 #include "qtdialogabout.h"
 #include "qtdialogsettings.h"
 #include "qtzorvel.h"
+#include "zorvelprobe.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -12,12 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-// Reads the protected frame counter of any image widget.
-struct FrameProbe : QtZorvel
-{
-    static int frames(const QtWidget &w) { return w.*(&FrameProbe::frameCounter); }
-};
 
 QPoint cellOf(QGridLayout *grid, QWidget *w)
 {
@@ -158,7 +153,7 @@ private slots:
             if (b != box->button(QDialogButtonBox::Ok))
                 aboutButton = b;
         QVERIFY(aboutButton);
-        const QtWidget &preview = *settings.findChild<QtWidget *>();
+        const QtZorvel &preview = *settings.findChild<QtZorvel *>();
 
         struct Round
         {
@@ -184,11 +179,11 @@ private slots:
                 round.childOfSettings = qobject_cast<QtDialogAbout *>(round.about)
                     && round.about->parentWidget() == &settings;
                 round.settingsVisible = settings.isVisible();
-                round.framesBefore = FrameProbe::frames(preview);
+                round.framesBefore = ZorvelProbe::frame(preview);
                 QDeadlineTimer deadline(10000);
-                while (FrameProbe::frames(preview) < round.framesBefore + 3 && !deadline.hasExpired())
+                while (ZorvelProbe::frame(preview) < round.framesBefore + 3 && !deadline.hasExpired())
                     QTest::qWait(20);
-                round.framesAfter = FrameProbe::frames(preview);
+                round.framesAfter = ZorvelProbe::frame(preview);
                 if (escape) {
                     QTest::keyClick(round.about, Qt::Key_Escape);
                 } else {

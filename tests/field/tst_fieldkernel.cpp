@@ -37,6 +37,22 @@ QVector<double> edgeHeights(double offset)
     return v;
 }
 
+// A frame drawing into `image` from `field`, with counter c.
+FieldKernel::Frame frameOf(QImage &image, const QVector<QVector<double>> &field,
+                           const QVector<QRgb> &table, double s, int c)
+{
+    FieldKernel::Frame frame;
+    frame.pixels = image.bits();
+    frame.stride = image.bytesPerLine();
+    frame.width = image.width();
+    frame.height = image.height();
+    frame.phase = FieldKernel::wavePhase(FieldKernel::waveStep(image.width()), c);
+    frame.radialScale = s;
+    frame.table = table.constData();
+    frame.field = field.constData();
+    return frame;
+}
+
 } // namespace
 
 class TestFieldKernel : public QObject
@@ -136,10 +152,10 @@ private slots:
     void rowMatchesFormula()
     {
         QtColorRamp ramp;
-        for (QRgb c : {0xff000000u, 0xffff0000u, 0xffffa500u, 0xff00ff00u, 0xff0000ffu,
-                       0xff000080u, 0xffee82eeu})
+        for (QRgb c : QtColorRamp::fieldStops())
             ramp.addColor(c);
         ramp.buildTable();
+        QCOMPARE(ramp.entries(), FieldOracle::table());
         QVector<QVector<double>> f;
         FieldKernel::generateHeightField(f, 64, 4, 3.0, 5.0);
         QVector<QRgb> out(64);
@@ -166,18 +182,23 @@ private slots:
             QVector<double> field = edgeHeights(offset);
             for (int k = 0; k < 200; ++k)
                 field << height(random);
-            QVector<QRgb> fast(field.size() + 1), plain(field.size() + 1);
-            for (int start : {0, 1, 3, 7})
-                for (int width : {0, 1, 7, 8, 9, 15, 16, 17, int(field.size()) - start}) {
-                    fast.fill(0x12345678);
-                    plain.fill(0x12345678);
-                    FieldKernel::renderRow(field.constData() + start, fast.data(), width, offset,
-                                           table.constData());
-                    FieldKernel::renderRowReference(field.constData() + start, plain.data(), width,
-                                                    offset, table.constData());
-                    QCOMPARE(fast, plain);
-                    QCOMPARE(fast.at(width), QRgb(0x12345678)); // nothing written past the row
-                }
+            QVector<QRgb> fast(field.size() + 2), plain(field.size() + 2);
+            // Rows that start on and off the 8-byte boundaries the wide stores want.
+            for (int shift : {0, 1})
+                for (int start : {0, 1, 3, 7})
+                    for (int width : {0, 1, 2, 7, 8, 9, 10, 15, 16, 17, int(field.size()) - start}) {
+                        fast.fill(0x12345678);
+                        plain.fill(0x12345678);
+                        FieldKernel::renderRow(field.constData() + start, fast.data() + shift, width,
+                                               offset, table.constData());
+                        FieldKernel::renderRowReference(field.constData() + start,
+                                                        plain.data() + shift, width, offset,
+                                                        table.constData());
+                        QCOMPARE(fast, plain);
+                        // Nothing written before or past the row.
+                        QCOMPARE(fast.at(0), shift ? QRgb(0x12345678) : plain.at(0));
+                        QCOMPARE(fast.at(shift + width), QRgb(0x12345678));
+                    }
             // Random waves on random heights, where the sums come near no edge on purpose.
             for (int k = 0; k < 2000; ++k) {
                 const double o = wave(random);
@@ -243,21 +264,48 @@ private slots:
                 FieldKernel::generateHeightField(field, w, h, s, u);
                 for (int c : {0, 1, 2, 3, 10, 77, 250, 100000, 1073741823, INT_MAX, INT_MIN, -1}) {
                     const QImage expected = FieldOracle::frame(w, h, s, u, c);
-                    const int phase = FieldKernel::wavePhase(FieldKernel::waveStep(w), c);
-                    QVector<QRgb> row(w);
-                    for (int i = 0; i < h; ++i) {
-                        FieldKernel::renderRow(field[i].constData(), row.data(), w,
-                                               FieldKernel::rowOffset(i, phase, s),
-                                               table.constData());
-                        const auto *want = reinterpret_cast<const QRgb *>(expected.constScanLine(i));
+                    QImage image(w, h, QImage::Format_RGB32);
+                    FieldKernel::Frame frame = frameOf(image, field, table, s, c);
+                    FieldKernel::renderBand(frame, 0, h);
+                    for (int i = 0; i < h; ++i)
                         for (int j = 0; j < w; ++j)
-                            if ((row[j] & 0xffffff) != (want[j] & 0xffffff))
+                            if (!FieldOracle::sameColour(image.pixel(j, i), expected.pixel(j, i)))
                                 QFAIL(qPrintable(QString("s %1, u %2, frame %3: pixel (%4, %5)")
                                                      .arg(s).arg(u).arg(c).arg(j).arg(i)));
-                    }
                 }
             }
         }
+    }
+
+    void bandsDrawOnlyTheirRows()
+    {
+        // Bands split anyhow (empty, reversed, before or past the frame) draw the same
+        // frame as one band, and nothing outside the frame's rows and columns: the image
+        // here is larger than the frame, as it is while a resize has not reached the field.
+        const QVector<QRgb> table = FieldOracle::table();
+        const int w = 67, h = 29;
+        QVector<QVector<double>> field;
+        FieldKernel::generateHeightField(field, w, h, 2.0, 6.0);
+        QImage whole(w + 5, h + 4, QImage::Format_RGB32);
+        whole.fill(0x12345678);
+        FieldKernel::Frame frame = frameOf(whole, field, table, 2.0, 9);
+        frame.width = w;
+        frame.height = h;
+        FieldKernel::renderBand(frame, 0, h);
+        for (const QVector<int> &starts :
+             {QVector<int>{0, 10, 20, h}, QVector<int>{-3, 0, 0, 1, 28, h + 9},
+              QVector<int>{h, h + 4}, QVector<int>{5, 4, h}}) {
+            QImage banded(whole.size(), QImage::Format_RGB32);
+            banded.fill(0x12345678);
+            frame.pixels = banded.bits();
+            FieldKernel::renderBand(frame, 0, starts.first()); // rows before the first band
+            for (int k = 0; k + 1 < starts.size(); ++k)
+                FieldKernel::renderBand(frame, starts[k], starts[k + 1]);
+            QCOMPARE(banded, whole);
+        }
+        for (int i = 0; i < whole.height(); ++i)
+            for (int j = 0; j < whole.width(); ++j)
+                QCOMPARE(whole.pixel(j, i) == 0xff345678u, i >= h || j >= w);
     }
 
     void rowStaysInTable()

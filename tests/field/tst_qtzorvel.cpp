@@ -1,5 +1,6 @@
 #include "fieldoracle.h"
 #include "qtzorvel.h"
+#include "zorvelprobe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,35 +10,20 @@
 
 namespace {
 
-// Reaches the widget's internals the way only a test may.
-class ProbeZorvel : public QtZorvel
+// Reports a chosen DPI, as a screen of that density would.
+class DpiZorvel : public QtZorvel
 {
 public:
-    explicit ProbeZorvel(QWidget *parent = nullptr, int dpi = 0)
-        : QtZorvel(parent)
+    explicit DpiZorvel(int dpi)
+        : QtZorvel(nullptr)
         , dpi(dpi)
     {
-    }
-    int frame() const { return frameCounter; }
-    void setFrame(int c) { frameCounter = c; }
-    const QImage &frameImage() const { return *image; }
-    double scale() const { return radialScale; }
-    const QVector<QVector<double>> &field() const { return heightField; }
-    void tick() { QMetaObject::invokeMethod(this, "slotTimer", Qt::DirectConnection); }
-    void render() { renderImage(); }
-    void setThreads(int n) { threadCount = n; }
-    void regenerate() { generateField(); }
-    void callResizeGL(int w, int h)
-    {
-        makeCurrent();
-        resizeGL(w, h);
-        doneCurrent();
     }
 
 protected:
     int metric(PaintDeviceMetric m) const override
     {
-        if (dpi > 0 && (m == PdmDpiX || m == PdmDpiY))
+        if (m == PdmDpiX || m == PdmDpiY)
             return dpi;
         return QtZorvel::metric(m);
     }
@@ -46,35 +32,11 @@ private:
     int dpi;
 };
 
-// The two numbers the next generateField will draw, without consuming them.
-QPair<int, int> nextDraws(uint seed)
-{
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    qsrand(seed);
-    const int a = qrand();
-    const int b = qrand();
-    qsrand(seed);
-    QT_WARNING_POP
-    return {a, b};
-}
-
 // The ids of this process's threads as the kernel lists them.
 QSet<QString> threadIds()
 {
     const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     return QSet<QString>(ids.begin(), ids.end());
-}
-
-int mismatches(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int bad = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            bad += a.pixel(x, y) != b.pixel(x, y);
-    return bad;
 }
 
 } // namespace
@@ -87,19 +49,22 @@ private slots:
     void firstFramesFollowTheFormula()
     {
         // The constructor renders frame 0, the first tick frame 1.
-        const auto draws = nextDraws(7);
-        ProbeZorvel w;
+        FieldOracle::seedDraws(7);
+        QtZorvel w(nullptr);
         const int width = w.width(), height = w.height();
-        const double s = height / (draws.first % 10 + 10);
-        const double u = width / (draws.second % 10 + 10);
-        QCOMPARE(w.scale(), s);
-        QCOMPARE(w.frame(), 0);
-        QCOMPARE(w.field().at(0).at(0), 0.0);
-        QCOMPARE(w.frameImage().pixel(0, 0), 0xff000000u);
-        QCOMPARE(mismatches(w.frameImage(), FieldOracle::frame(width, height, s, u, 0)), 0);
-        w.tick();
-        QCOMPARE(w.frame(), 1);
-        QCOMPARE(mismatches(w.frameImage(), FieldOracle::frame(width, height, s, u, 1)), 0);
+        const auto [s, u] = FieldOracle::scalesOfField(7, 1, w.size());
+        QCOMPARE(ZorvelProbe::scale(w), s);
+        QCOMPARE(ZorvelProbe::frame(w), 0);
+        QCOMPARE(ZorvelProbe::field(w).at(0).at(0), 0.0);
+        QCOMPARE(ZorvelProbe::image(w).pixel(0, 0), 0xff000000u);
+        QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(w),
+                                         FieldOracle::frame(width, height, s, u, 0)),
+                 0);
+        ZorvelProbe::tick(w);
+        QCOMPARE(ZorvelProbe::frame(w), 1);
+        QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(w),
+                                         FieldOracle::frame(width, height, s, u, 1)),
+                 0);
     }
 
     void framesBitExact_data()
@@ -118,22 +83,25 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(int, frame);
-        ProbeZorvel w;
+        QtZorvel w(nullptr);
         w.resize(width, height);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        const auto draws = nextDraws(11);
-        w.callResizeGL(width, height);
-        const double s = height / (draws.first % 10 + 10);
-        const double u = width / (draws.second % 10 + 10);
-        w.setFrame(frame);
-        w.render();
-        QCOMPARE(mismatches(w.frameImage(), FieldOracle::frame(width, height, s, u, frame)), 0);
+        FieldOracle::seedDraws(11);
+        ZorvelProbe::resizeGL(w, width, height);
+        const auto [s, u] = FieldOracle::scalesOfField(11, 1, QSize(width, height));
+        ZorvelProbe::setFrame(w, frame);
+        ZorvelProbe::render(w);
+        QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(w),
+                                         FieldOracle::frame(width, height, s, u, frame)),
+                 0);
         // The counter wraps instead of overflowing.
         if (frame == INT_MAX) {
-            w.tick();
-            QCOMPARE(w.frame(), INT_MIN);
-            QCOMPARE(mismatches(w.frameImage(), FieldOracle::frame(width, height, s, u, INT_MIN)), 0);
+            ZorvelProbe::tick(w);
+            QCOMPARE(ZorvelProbe::frame(w), INT_MIN);
+            QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(w),
+                                             FieldOracle::frame(width, height, s, u, INT_MIN)),
+                     0);
         }
     }
 
@@ -141,35 +109,35 @@ private slots:
     {
         // Starting threads every frame costs more than drawing a band: the pool's
         // threads must be the same ones frame after frame.
-        ProbeZorvel w;
+        QtZorvel w(nullptr);
         w.resize(160, 90);
-        w.regenerate();
-        w.setThreads(3);
-        w.render();
+        ZorvelProbe::regenerate(w);
+        ZorvelProbe::setThreads(w, 3);
+        ZorvelProbe::render(w);
         const QSet<QString> before = threadIds();
         for (int c = 1; c <= 20; ++c) {
-            w.setFrame(c);
-            w.render();
+            ZorvelProbe::setFrame(w, c);
+            ZorvelProbe::render(w);
         }
         QCOMPARE(threadIds() - before, QSet<QString>());
     }
 
     void resizeKeepsCounterAndSizesImage()
     {
-        ProbeZorvel w;
+        QtZorvel w(nullptr);
         w.resize(200, 120);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.tick();
-        w.tick();
-        const int before = w.frame();
+        ZorvelProbe::tick(w);
+        ZorvelProbe::tick(w);
+        const int before = ZorvelProbe::frame(w);
         for (QSize size : {QSize(333, 77), QSize(64, 300), QSize(200, 120)}) {
             w.resize(size);
-            QTRY_COMPARE(w.frameImage().size(), size);
-            QCOMPARE(w.field().size(), size.height());
-            QCOMPARE(w.field().at(0).size(), size.width());
+            QTRY_COMPARE(ZorvelProbe::image(w).size(), size);
+            QCOMPARE(ZorvelProbe::field(w).size(), size.height());
+            QCOMPARE(ZorvelProbe::field(w).at(0).size(), size.width());
         }
-        QCOMPARE(w.frame(), before);
+        QCOMPARE(ZorvelProbe::frame(w), before);
     }
 
     void tinyWidgetsDrawInsideTheTable_data()
@@ -183,19 +151,19 @@ private slots:
     void tinyWidgetsDrawInsideTheTable()
     {
         QFETCH(QSize, size);
-        ProbeZorvel w;
+        QtZorvel w(nullptr);
         w.resize(size);
-        w.regenerate();
-        w.setFrame(5);
-        w.render(); // image still at the old size: only the shared area is drawn
+        ZorvelProbe::regenerate(w);
+        ZorvelProbe::setFrame(w, 5);
+        ZorvelProbe::render(w); // image still at the old size: only the shared area is drawn
         const QVector<QRgb> table = FieldOracle::table();
-        const QImage &img = w.frameImage();
+        const QImage &img = ZorvelProbe::image(w);
         for (int y = 0; y < std::min(img.height(), size.height()); ++y)
             for (int x = 0; x < std::min(img.width(), size.width()); ++x)
                 QVERIFY(table.contains(img.pixel(x, y)) || table.contains(img.pixel(x, y) & 0xffffff));
         // With the radial scale zero the wave is flat: each pixel shows (0.5 + F) alone.
         if (size.height() < 10) {
-            for (double v : w.field().at(0))
+            for (double v : ZorvelProbe::field(w).at(0))
                 QVERIFY(std::isfinite(v));
         }
     }
@@ -203,22 +171,22 @@ private slots:
     void mismatchedSizesStayInside()
     {
         // A resize that has not reached resizeGL: widget bigger, then smaller than image and field.
-        ProbeZorvel w;
-        const QSize imageSize = w.frameImage().size();
+        QtZorvel w(nullptr);
+        const QSize imageSize = ZorvelProbe::image(w).size();
         w.resize(imageSize.width() + 50, imageSize.height() + 50);
-        w.tick();
+        ZorvelProbe::tick(w);
         w.resize(imageSize.width() / 2, imageSize.height() / 3);
-        w.tick();
-        w.regenerate(); // field now smaller than the image
-        w.tick();
-        QCOMPARE(w.frameImage().size(), imageSize);
+        ZorvelProbe::tick(w);
+        ZorvelProbe::regenerate(w); // field now smaller than the image
+        ZorvelProbe::tick(w);
+        QCOMPARE(ZorvelProbe::image(w).size(), imageSize);
     }
 
     void uploadShowsTheImageInEachWindow()
     {
         // Two windows, two contexts: each tick must fill its own widget's texture,
         // silently, and the quad must show the image upright and unfiltered.
-        ProbeZorvel a, b;
+        QtZorvel a(nullptr), b(nullptr);
         a.resize(173, 91);
         b.resize(64, 200);
         a.show();
@@ -230,10 +198,10 @@ private slots:
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext &, const QString &text) { messages << text; });
         for (int i = 0; i < 3; ++i) {
-            a.tick();
-            b.tick();
-            QCOMPARE(mismatches(a.grabFramebuffer(), a.frameImage()), 0);
-            QCOMPARE(mismatches(b.grabFramebuffer(), b.frameImage()), 0);
+            ZorvelProbe::tick(a);
+            ZorvelProbe::tick(b);
+            QCOMPARE(FieldOracle::mismatches(a.grabFramebuffer(), ZorvelProbe::image(a)), 0);
+            QCOMPARE(FieldOracle::mismatches(b.grabFramebuffer(), ZorvelProbe::image(b)), 0);
         }
         qInstallMessageHandler(previous);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
@@ -254,7 +222,7 @@ private slots:
         QFETCH(int, dpi);
         QFETCH(QSize, minimum);
         QFETCH(QSize, preferred);
-        ProbeZorvel w(nullptr, dpi);
+        DpiZorvel w(dpi);
         QCOMPARE(w.minimumSizeHint(), minimum);
         QCOMPARE(w.sizeHint(), preferred);
     }
@@ -262,20 +230,20 @@ private slots:
     void twoWidgetsDrawTheSameSequence()
     {
         // No state is shared: each widget's frame depends on its own scales only.
-        nextDraws(3);
-        ProbeZorvel a;
-        nextDraws(3);
-        ProbeZorvel b;
-        QCOMPARE(mismatches(a.frameImage(), b.frameImage()), 0);
-        a.tick();
-        QCOMPARE(b.frame(), 0);
+        FieldOracle::seedDraws(3);
+        QtZorvel a(nullptr);
+        FieldOracle::seedDraws(3);
+        QtZorvel b(nullptr);
+        QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(a), ZorvelProbe::image(b)), 0);
+        ZorvelProbe::tick(a);
+        QCOMPARE(ZorvelProbe::frame(b), 0);
     }
 
     void settingsFileNeverWritten()
     {
         const QString path = QCoreApplication::applicationDirPath() + "/Zorvel.ini";
         QFile::remove(path);
-        { ProbeZorvel w; }
+        { QtZorvel w(nullptr); }
         QVERIFY(!QFile::exists(path));
 
         QFile file(path);
@@ -285,7 +253,7 @@ private slots:
         file.close();
         const QDateTime modified = QFileInfo(path).lastModified();
         QTest::qWait(20);
-        { ProbeZorvel w; }
+        { QtZorvel w(nullptr); }
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
         file.close();

@@ -4,6 +4,7 @@
 // seen at once, not only under a sanitizer.
 #include "fieldoracle.h"
 #include "qtzorvel.h"
+#include "zorvelprobe.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -34,20 +35,14 @@ public:
     ~GuardedZorvel() override
     {
         // The image must not outlive the buffer it points into.
-        *image = image->copy();
+        target() = target().copy();
     }
 
-    int frame() const { return frameCounter; }
-    void setFrame(int c) { frameCounter = c; }
-    const QImage &frameImage() const { return *image; }
-    const QVector<QVector<double>> &field() const { return heightField; }
-    void tick() { QMetaObject::invokeMethod(this, "slotTimer", Qt::DirectConnection); }
-    void callResizeGL(int w, int h)
-    {
-        makeCurrent();
-        resizeGL(w, h);
-        doneCurrent();
-    }
+    int frame() const { return ZorvelProbe::frame(*this); }
+    void setFrame(int c) { ZorvelProbe::setFrame(*this, c); }
+    const QImage &frameImage() const { return ZorvelProbe::image(*this); }
+    void tick() { ZorvelProbe::tick(*this); }
+    void callResizeGL(int w, int h) { ZorvelProbe::resizeGL(*this, w, h); }
 
     QStringList faults;
     int resizes = 0;
@@ -60,7 +55,8 @@ protected:
         QtZorvel::resizeGL(w, h);
         ++resizes;
         const QSize expected(std::max(w, 0), std::max(h, 0));
-        const QSize img = image->isNull() ? QSize(0, 0) : image->size();
+        const QSize img = target().isNull() ? QSize(0, 0) : target().size();
+        const QVector<QVector<double>> &heightField = ZorvelProbe::field(*this);
         const int fieldRows = heightField.size();
         const int fieldColumns = fieldRows ? heightField.first().size() : 0;
         const bool ragged = std::any_of(heightField.cbegin(), heightField.cend(),
@@ -85,25 +81,27 @@ protected:
     }
 
 private:
+    QImage &target() { return ZorvelProbe::image(*this); }
+
     void fault(const QString &text)
     {
         if (faults.size() < 20)
             faults << QString("frame %1, widget %2x%3: %4")
-                          .arg(frameCounter).arg(width()).arg(height()).arg(text);
+                          .arg(frame()).arg(width()).arg(height()).arg(text);
     }
 
     // Moves the image into a fenced buffer of its own, unless it is already there.
     void fence()
     {
-        if (image->isNull() || image->constBits() == pixels())
+        if (target().isNull() || target().constBits() == pixels())
             return;
-        const int w = image->width(), h = image->height();
+        const int w = target().width(), h = target().height();
         std::vector<quint32> fenced(size_t(fenceWords) * 2 + size_t(w + rowPadding) * h, canary);
         quint32 *first = fenced.data() + fenceWords;
         for (int y = 0; y < h; ++y)
-            std::copy_n(reinterpret_cast<const quint32 *>(image->constScanLine(y)), w,
+            std::copy_n(reinterpret_cast<const quint32 *>(target().constScanLine(y)), w,
                         first + size_t(y) * (w + rowPadding));
-        *image = QImage(reinterpret_cast<uchar *>(first), w, h, (w + rowPadding) * 4,
+        target() = QImage(reinterpret_cast<uchar *>(first), w, h, (w + rowPadding) * 4,
                         QImage::Format_RGB32);
         buffer.swap(fenced);
     }
@@ -115,13 +113,13 @@ private:
 
     void inspect()
     {
-        if (image->isNull())
+        if (target().isNull())
             return;
-        if (image->constBits() != pixels()) {
+        if (target().constBits() != pixels()) {
             fault("the frame was drawn into a copy of the image");
             return;
         }
-        const int w = image->width(), h = image->height();
+        const int w = target().width(), h = target().height();
         const quint32 *first = buffer.data() + fenceWords;
         for (int k = 0; k < fenceWords; ++k) {
             if (buffer[size_t(k)] != canary || buffer[buffer.size() - 1 - size_t(k)] != canary) {
@@ -149,40 +147,6 @@ private:
     std::unordered_set<quint32> table;
     std::vector<quint32> buffer;
 };
-
-void seed(uint value)
-{
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    qsrand(value);
-    QT_WARNING_POP
-}
-
-// The scales of the n-th field generated after seed(value): every field draws two numbers.
-QPair<double, double> scalesOfField(uint value, int n, QSize size)
-{
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    qsrand(value);
-    int a = 0, b = 0;
-    for (int k = 0; k < n; ++k) {
-        a = qrand();
-        b = qrand();
-    }
-    QT_WARNING_POP
-    return {double(size.height() / (a % 10 + 10)), double(size.width() / (b % 10 + 10))};
-}
-
-int mismatches(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int bad = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            bad += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff);
-    return bad;
-}
 
 QByteArray faultText(const GuardedZorvel &w)
 {
@@ -224,7 +188,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(w.resizes > 0);
-        seed(17);
+        FieldOracle::seedDraws(17);
         const int before = w.resizes;
 
         w.resize(size);
@@ -238,9 +202,9 @@ private slots:
         else
             QCOMPARE(w.frameImage().size(), size);
         // Below 19 pixels a draw can give a zero scale, where the formula has no value.
-        const auto scales = scalesOfField(17, w.resizes - before, size);
+        const auto scales = FieldOracle::scalesOfField(17, w.resizes - before, size);
         if (scales.first > 0 && scales.second > 0) {
-            QCOMPARE(mismatches(w.frameImage(),
+            QCOMPARE(FieldOracle::mismatches(w.frameImage(),
                                 FieldOracle::frame(size.width(), size.height(), scales.first,
                                                    scales.second, w.frame())),
                      0);
@@ -251,8 +215,8 @@ private slots:
         w.tick();
         QVERIFY2(w.faults.isEmpty(), faultText(w));
         QCOMPARE(w.frameImage().size(), ordinary);
-        const auto last = scalesOfField(17, w.resizes - before, ordinary);
-        QCOMPARE(mismatches(w.frameImage(), FieldOracle::frame(ordinary.width(), ordinary.height(),
+        const auto last = FieldOracle::scalesOfField(17, w.resizes - before, ordinary);
+        QCOMPARE(FieldOracle::mismatches(w.frameImage(), FieldOracle::frame(ordinary.width(), ordinary.height(),
                                                                 last.first, last.second, w.frame())),
                  0);
     }
@@ -280,7 +244,7 @@ private slots:
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         QTRY_VERIFY(w.resizes > 0);
-        seed(29);
+        FieldOracle::seedDraws(29);
         const int before = w.resizes;
         const int ticksBefore = w.renders;
 
@@ -313,12 +277,12 @@ private slots:
 
         w.tick();
         QVERIFY2(w.faults.isEmpty(), faultText(w));
-        const auto scales = scalesOfField(29, w.resizes - before, last);
-        QCOMPARE(mismatches(w.frameImage(), FieldOracle::frame(last.width(), last.height(),
+        const auto scales = FieldOracle::scalesOfField(29, w.resizes - before, last);
+        QCOMPARE(FieldOracle::mismatches(w.frameImage(), FieldOracle::frame(last.width(), last.height(),
                                                                 scales.first, scales.second, w.frame())),
                  0);
         if (rowPadding == 0) // the upload takes rows without padding
-            QCOMPARE(mismatches(w.grabFramebuffer(), w.frameImage()), 0);
+            QCOMPARE(FieldOracle::mismatches(w.grabFramebuffer(), w.frameImage()), 0);
         qInfo("%d sizes requested, %d reached resizeGL, %d frames rendered", requested + 1,
               w.resizes - before, w.renders - ticksBefore);
     }
@@ -349,17 +313,17 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_COMPARE(w.frameImage().size(), size);
-        seed(41);
+        FieldOracle::seedDraws(41);
         const int before = w.resizes;
         w.callResizeGL(size.width(), size.height());
-        const auto scales = scalesOfField(41, w.resizes - before, size);
+        const auto scales = FieldOracle::scalesOfField(41, w.resizes - before, size);
         QVERIFY(scales.first > 0 && scales.second > 0);
 
         QVector<int> seen;
         int bad = 0;
         w.afterRender = [&] {
             seen << w.frame();
-            bad += mismatches(w.frameImage(), FieldOracle::frame(size.width(), size.height(),
+            bad += FieldOracle::mismatches(w.frameImage(), FieldOracle::frame(size.width(), size.height(),
                                                                   scales.first, scales.second, w.frame()));
         };
         w.setFrame(start);
@@ -369,7 +333,7 @@ private slots:
         QCOMPARE(bad, 0);
         for (int k = 1; k <= frames; ++k)
             QVERIFY2(seen.contains(int(uint(start) + uint(k))), qPrintable(QString::number(k)));
-        QCOMPARE(mismatches(w.grabFramebuffer(), w.frameImage()), 0);
+        QCOMPARE(FieldOracle::mismatches(w.grabFramebuffer(), w.frameImage()), 0);
     }
 };
 

@@ -70,6 +70,44 @@ QImage frame(int w, int h, double s, double u, int c)
     return img;
 }
 
+bool sameColour(QRgb a, QRgb b)
+{
+    return (a & 0xffffff) == (b & 0xffffff);
+}
+
+int mismatches(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int bad = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            bad += !sameColour(a.pixel(x, y), b.pixel(x, y));
+    return bad;
+}
+
+void seedDraws(uint seed)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(seed);
+    QT_WARNING_POP
+}
+
+QPair<double, double> scalesOfField(uint seed, int n, QSize size)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(seed);
+    int a = 0, b = 0;
+    for (int k = 0; k < n; ++k) {
+        a = qrand();
+        b = qrand();
+    }
+    QT_WARNING_POP
+    return {double(size.height() / (a % 10 + 10)), double(size.width() / (b % 10 + 10))};
+}
+
 Match findFrame(const QImage &shot, const QRect &area, int maxFrame)
 {
     return findFrame(shot, area, 0, maxFrame);
@@ -81,7 +119,6 @@ Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFram
     const int w = area.width(), h = area.height();
     const int probeRows[] = {0, h / 2, h - 1};
     const int probeCols = std::min(w, 48);
-    auto same = [](QRgb a, QRgb b) { return (a & 0xffffff) == (b & 0xffffff); };
     auto at = [&](int i, int j) { return shot.pixel(area.x() + j, area.y() + i); };
 
     Match best;
@@ -95,7 +132,7 @@ Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFram
                 for (int i : probeRows) {
                     const double o = offset(i, w, s, c);
                     for (int j = 0; j < probeCols && probe; ++j)
-                        probe = same(at(i, j), colourOf(t, o, height(i, j, s, u)));
+                        probe = sameColour(at(i, j), colourOf(t, o, height(i, j, s, u)));
                     if (!probe)
                         break;
                 }
@@ -105,7 +142,7 @@ Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFram
                 for (int i = 0; i < h; ++i) {
                     const double o = offset(i, w, s, c);
                     for (int j = 0; j < w; ++j)
-                        bad += !same(at(i, j), colourOf(t, o, height(i, j, s, u)));
+                        bad += !sameColour(at(i, j), colourOf(t, o, height(i, j, s, u)));
                 }
                 if (bad == 0)
                     return {true, s, u, c, 0};

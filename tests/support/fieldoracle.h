@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QPair>
+#include <QSize>
 #include <QRect>
 #include <QVector>
 
@@ -16,6 +18,22 @@ double height(int i, int j, double s, double u);
 
 // The frame for widget size w x h, scales s and u, frame counter c.
 QImage frame(int w, int h, double s, double u, int c);
+
+// Pixels are compared by colour alone. The alpha byte carries no colour: blended table
+// entries have 0x00 there and the stops 0xff, and an RGB32 image, a screenshot or a
+// grabbed framebuffer each report it in their own way.
+bool sameColour(QRgb a, QRgb b);
+
+// Pixels whose colours differ between two images of one size; -1 for different sizes.
+int mismatches(const QImage &a, const QImage &b);
+
+// Seeds the generator the widgets draw their scales from.
+void seedDraws(uint seed);
+
+// The radial scale s and the scale u of the n-th field (from 1) generated for `size`
+// after seedDraws(seed): every field draws two numbers. Replays the draws, so the
+// generator is left where those n fields left it.
+QPair<double, double> scalesOfField(uint seed, int n, QSize size);
 
 struct Match
 {
