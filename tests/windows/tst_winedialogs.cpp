@@ -15,14 +15,16 @@ namespace {
 // and its black text never makes a long run).
 QRect previewArea(const QImage &shot, const QRect &window)
 {
-    const QVector<QRgb> table = FieldOracle::table();
-    const QSet<QRgb> colours(table.begin(), table.end());
+    // Colours compared without alpha, as the oracle does.
+    QSet<QRgb> colours;
+    for (QRgb c : FieldOracle::table())
+        colours.insert(c & 0xffffff);
     QRect area;
     for (int y = window.top(); y <= window.bottom() && y < shot.height(); ++y) {
         int bestStart = 0, bestLength = 0;
         for (int x = window.left(); x <= window.right() && x < shot.width();) {
             int start = x;
-            while (x <= window.right() && x < shot.width() && colours.contains(shot.pixel(x, y) | 0xff000000u))
+            while (x <= window.right() && x < shot.width() && colours.contains(shot.pixel(x, y) & 0xffffff))
                 ++x;
             if (x - start > bestLength) {
                 bestStart = start;

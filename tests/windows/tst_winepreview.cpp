@@ -150,15 +150,19 @@ private slots:
     {
         XServer x;
         QVERIFY(x.startXvfb(640, 480));
+        // Nothing but the root window to begin with.
+        const auto visibleWindows = [&x] {
+            QString out;
+            x.run("xdotool", {"search", "--onlyvisible", "--name", ""}, &out);
+            return out.trimmed();
+        };
+        const QString before = visibleWindows();
         ZorvelProcess zorvel(wine.environment(x), Wine::loader(), {Wine::zorvel(), "/p"});
         QVERIFY(zorvel.started());
         // No window reaches the screen while it runs; it ends with the usage code.
         QDeadlineTimer deadline(20000);
-        while (!zorvel.waitForExit(200) && !deadline.hasExpired()) {
-            QString out;
-            x.run("xdotool", {"search", "--onlyvisible", "--name", ""}, &out);
-            QCOMPARE(out.trimmed(), QString());
-        }
+        while (!zorvel.waitForExit(200) && !deadline.hasExpired())
+            QCOMPARE(visibleWindows(), before);
         QVERIFY(!zorvel.running());
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 2);
