@@ -32,15 +32,21 @@ int main(int argc, char *argv[])
         // adds `--window-id 0x...` for the same window, which is no decimal
         // handle: the named window wins over a handle that reads as 0 then.
         int named = 0;
-        if ((!present || handle == 0) && HostWindow::fromEnvironment(&named))
+        // A display mode of an X11 daemon must follow its window's size; the
+        // Windows preview keeps its first size.
+        bool displayMode = ModeTable::namesWindowId(arguments);
+        if ((!present || handle == 0) && HostWindow::fromEnvironment(&named)) {
             handle = named;
-        else if (!present) {
+            displayMode = true;
+        } else if (!present) {
             std::fputs("usage: Zorvel.scr /s | /c | /p <window handle> | -root (with "
                        "XSCREENSAVER_WINDOW set)\n",
                        stderr);
             return 2;
         }
         preview = std::make_unique<Qt2>(&handle, nullptr);
+        if (displayMode)
+            preview->followHost();
         preview->show();
         break;
     }
