@@ -8,8 +8,24 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+// With no session bus in the environment, the toolkit's D-Bus code autolaunches
+// one (dbus-launch), and that daemon outlives us and the screen saver: one stray
+// bus per display. A screen saver needs none; an address of a transport that
+// does not exist makes every attempt fail at once instead. A bus that is there
+// is left alone.
+void keepOffAutolaunchedBuses()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    keepOffAutolaunchedBuses();
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     std::unique_ptr<QtDialogSettings> settingsDialog;

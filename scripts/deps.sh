@@ -12,6 +12,7 @@ pkgs=(
   xserver-xorg-core xserver-xorg-video-dummy
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   fonts-dejavu-core
+  dbus-x11
 )
 missing=()
 for p in "${pkgs[@]}"; do
