@@ -46,6 +46,7 @@ public:
         renderImage();
     }
     const QImage &frameImage() const { return *image; }
+    void field() { generateField(); }
 };
 
 // Pixels per second; the summary turns the times into ns per pixel and ratios.
@@ -74,6 +75,18 @@ void BM_RenderImage(benchmark::State &state)
         benchmark::DoNotOptimize(field.frameImage().constBits());
         benchmark::ClobberMemory();
     }
+    state.counters["threads"] = threadsOf(state);
+    perPixel(state, double(w) * h);
+}
+
+// The height field of a start or a resize, in the widget's bands.
+void BM_HeightField(benchmark::State &state)
+{
+    const int w = int(state.range(0));
+    const int h = int(state.range(1));
+    BenchZorvel field(w, h, threadsOf(state));
+    for (auto _ : state)
+        field.field();
     state.counters["threads"] = threadsOf(state);
     perPixel(state, double(w) * h);
 }
@@ -161,6 +174,7 @@ void sizesAndThreads(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_RenderImage)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemoryFloor)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeightField)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Upload)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
