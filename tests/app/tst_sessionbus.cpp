@@ -14,15 +14,17 @@
 namespace {
 
 // dbus-launch and the daemon it starts keep the X display they were launched
-// for in their environment; that tells ours from any other on the machine.
-QList<qint64> busProcessesOn(const QString &display)
+// for in their environment; that tells ours from any other on the machine,
+// except those left over from an earlier server of the same number, which
+// `existing` names.
+QList<qint64> busProcessesOn(const QString &display, const QList<qint64> &existing = {})
 {
     QList<qint64> found;
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &pid : pids) {
         bool number = false;
         const qint64 id = pid.toLongLong(&number);
-        if (!number)
+        if (!number || existing.contains(id))
             continue;
         QFile comm("/proc/" + pid + "/comm");
         if (!comm.open(QIODevice::ReadOnly))
@@ -133,6 +135,7 @@ private slots:
         QFETCH(bool, empty);
         XServer x;
         QVERIFY(x.startXvfb(320, 260));
+        const QList<qint64> existing = busProcessesOn(x.display());
         TestHostProcess host(x);
         QVERIFY(host.started());
         if (empty)
@@ -152,12 +155,12 @@ private slots:
                                   &match),
                      mismatchText(match));
         QVERIFY(zorvel.running());
-        const QList<qint64> running = busProcessesOn(x.display());
+        const QList<qint64> running = busProcessesOn(x.display(), existing);
         // Ended as a screen saver is, from outside.
         QCOMPARE(::kill(pid_t(zorvel.pid()), SIGTERM), 0);
         QVERIFY(zorvel.waitForExit(5000));
         QTest::qWait(300);
-        const QList<qint64> after = busProcessesOn(x.display());
+        const QList<qint64> after = busProcessesOn(x.display(), existing);
         // What a failed run started for this display goes with it.
         for (qint64 pid : running + after)
             ::kill(pid_t(pid), SIGTERM);
@@ -172,6 +175,7 @@ private slots:
     {
         XServer x;
         QVERIFY(x.startXvfb(320, 260));
+        const QList<qint64> existing = busProcessesOn(x.display());
         SessionBus bus;
         QVERIFY(bus.address.startsWith("unix:"));
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address);
@@ -180,7 +184,7 @@ private slots:
         FieldOracle::Match match;
         QVERIFY2(waitForField(x, QRect(0, 0, 320, 260), &match), mismatchText(match));
         QVERIFY(bus.clientPids().contains(zorvel.pid()));
-        QVERIFY(busProcessesOn(x.display()).isEmpty());
+        QVERIFY(busProcessesOn(x.display(), existing).isEmpty());
     }
 
 private:
