@@ -32,14 +32,14 @@ for size in ("1920/1080", "3840/2160"):
         print(f"{w}x{h:<5} {int(frame['threads']):>7} {fm:9.2f} {fm * 1e6 / (w * h):6.2f}"
               f" {lm:9.2f} {lm * 1e6 / (w * h):6.2f} {fm / lm:6.2f}")
 print("\nHeight field of a start or resize (median of 3)")
-print(f"{'size':>10} {'threads':>7} {'field ms':>12} {'ns/px':>9}")
+print(f"{'size':>10} {'threads':>7} {'field ms':>9} {'ns/px':>6}")
 for size in ("1920/1080", "3840/2160"):
     for threads in ("1", "0"):
         field = median.get(f"BM_HeightField/{size}/{threads}/real_time")
         if field:
             w, h = (int(v) for v in size.split("/"))
-            print(f"{w}x{h:<5} {int(field['threads']):>7} {ms(field):9.1f} ms"
-                  f" {ms(field) * 1e6 / (w * h):6.1f} ns/px")
+            print(f"{w}x{h:<5} {int(field['threads']):>7} {ms(field):9.1f}"
+                  f" {ms(field) * 1e6 / (w * h):6.1f}")
 print("\nUpload of one frame (median of 3), glTexSubImage2D + glFinish")
 for size in ("1920/1080", "3840/2160"):
     up = median.get(f"BM_Upload/{size}/real_time")
