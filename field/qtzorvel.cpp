@@ -137,6 +137,11 @@ void QtZorvel::generateField()
     }
     FieldKernel::generateHeightRows(rows, w, FieldKernel::bandStart(count - 1, h, count), h, s, u);
     bandsDone.acquire(count - 1);
+    // A frame's bands follow at once, and a worker that has only just finished is
+    // not idle yet: the pool would start a thread more for them. Once its workers
+    // are idle, they take the frame's bands.
+    while (pool->activeThreadCount() > 0)
+        QThread::yieldCurrentThread();
 }
 
 void QtZorvel::renderRows(const int &rowStart, const int &rowEnd)
