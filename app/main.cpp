@@ -8,8 +8,24 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+// With no session bus in the environment, the toolkit's D-Bus code autolaunches
+// one (dbus-launch), and that daemon outlives us and the screen saver: one stray
+// bus per display. A screen saver needs none; an address of a transport that
+// does not exist makes every attempt fail at once instead. A bus that is there
+// is left alone.
+void keepOffAutolaunchedBuses()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    keepOffAutolaunchedBuses();
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     std::unique_ptr<QtDialogSettings> settingsDialog;
@@ -32,15 +48,21 @@ int main(int argc, char *argv[])
         // adds `--window-id 0x...` for the same window, which is no decimal
         // handle: the named window wins over a handle that reads as 0 then.
         int named = 0;
-        if ((!present || handle == 0) && HostWindow::fromEnvironment(&named))
+        // A display mode of an X11 daemon must follow its window's size; the
+        // Windows preview keeps its first size.
+        bool displayMode = ModeTable::namesWindowId(arguments);
+        if ((!present || handle == 0) && HostWindow::fromEnvironment(&named)) {
             handle = named;
-        else if (!present) {
+            displayMode = true;
+        } else if (!present) {
             std::fputs("usage: Zorvel.scr /s | /c | /p <window handle> | -root (with "
                        "XSCREENSAVER_WINDOW set)\n",
                        stderr);
             return 2;
         }
         preview = std::make_unique<Qt2>(&handle, nullptr);
+        if (displayMode)
+            preview->followHost();
         preview->show();
         break;
     }

@@ -23,4 +23,12 @@ int previewHandle(const QStringList &arguments, bool *present)
     return arguments.at(2).toInt(nullptr, 10);
 }
 
+bool namesWindowId(const QStringList &arguments)
+{
+    if (arguments.size() < 2)
+        return false;
+    const QString first = arguments.at(1).toLower();
+    return first == QLatin1String("-window-id") || first == QLatin1String("--window-id");
+}
+
 } // namespace ModeTable

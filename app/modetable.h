@@ -20,4 +20,8 @@ Choice choose(const QStringList &arguments);
 // `present` tells whether there was an entry 2 at all.
 int previewHandle(const QStringList &arguments, bool *present);
 
+// True when entry 1 is `-window-id` or `--window-id`: how X11 desktops hand a
+// display mode its window (the id in entry 2), rather than a Windows preview.
+bool namesWindowId(const QStringList &arguments);
+
 } // namespace ModeTable

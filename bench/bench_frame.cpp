@@ -177,6 +177,24 @@ void copyHeights(const double *in, uint32_t *out, size_t count)
     }
 }
 
+// The height field of a start or a resize, in the widget's bands.
+void BM_HeightField(benchmark::State &state)
+{
+    const int w = int(state.range(0));
+    const int h = int(state.range(1));
+    Bands bands(threadsOf(state));
+    QVector<QVector<double>> field(h);
+    const double s = FieldKernel::scaleFor(h, 4), u = FieldKernel::scaleFor(w, 7);
+    for (auto _ : state) {
+        bands.run(h, [&](int first, int end) {
+            FieldKernel::generateHeightRows(field.data(), w, first, end, s, u);
+        });
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = threadsOf(state);
+    perPixel(state, double(w) * h);
+}
+
 // Reads the 8-byte height and writes the 4-byte pixel of every pixel and does nothing
 // else, as fast as this CPU moves those bytes: the least any frame of this design can
 // cost. The same bands and kept threads as the frame.
@@ -314,6 +332,7 @@ void sizesAndScreens(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_RenderImage)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemoryFloor)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeightField)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Upload)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameAndUpload)->Apply(sizesAndScreens)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Ratios from one scripts/bench.sh run: frame against the memory floor (the fastest
-copy of the same bytes), the upload, the CPU's own work per tick (frames + uploads) for
-one and two screens, and the whole process against the bare widget."""
+copy of the same bytes), the height field, the upload, the CPU's own work per tick
+(frames + uploads) for one and two screens, the whole process against the bare
+widget, and the time to the first frame."""
 import glob
 import json
 import os
@@ -31,6 +32,15 @@ for size in ("1920/1080", "3840/2160"):
         fm, lm = ms(frame), ms(floor)
         print(f"{w}x{h:<5} {int(frame['threads']):>7} {fm:9.2f} {fm * 1e6 / (w * h):6.2f}"
               f" {lm:9.2f} {lm * 1e6 / (w * h):6.2f} {fm / lm:6.2f}")
+print("\nHeight field of a start or resize (median of 3)")
+print(f"{'size':>10} {'threads':>7} {'field ms':>9} {'ns/px':>6}")
+for size in ("1920/1080", "3840/2160"):
+    for threads in ("1", "0"):
+        field = median.get(f"BM_HeightField/{size}/{threads}/real_time")
+        if field:
+            w, h = (int(v) for v in size.split("/"))
+            print(f"{w}x{h:<5} {int(field['threads']):>7} {ms(field):9.1f}"
+                  f" {ms(field) * 1e6 / (w * h):6.1f}")
 print("\nUpload of one frame (median of 3), glTexSubImage2D + glFinish")
 for size in ("1920/1080", "3840/2160"):
     up = median.get(f"BM_Upload/{size}/real_time")
@@ -53,3 +63,12 @@ for path in sorted(glob.glob(os.path.join(out, "process-*.json"))):
     print(f"{p['size']:>10} {z['cpu_ms_per_frame']:9.2f} {b['cpu_ms_per_frame']:8.2f}"
           f" {p['cpu_ratio']:6.3f} {z['fps']:10.2f} {b['fps']:8.2f}"
           f" {z['xserver_cpu_ms_per_frame']:8.2f}/{b['xserver_cpu_ms_per_frame']:.2f}")
+first = os.path.join(out, "firstframe.json")
+if os.path.exists(first):
+    with open(first) as f:
+        ff = json.load(f)
+    print("\nProcess start to the first frame on screen, display mode (-root)")
+    print(f"{'screen':>10} {'median ms':>9} {'min ms':>7} {'max ms':>7} {'runs':>5}")
+    for size, r in ff.items():
+        print(f"{size:>10} {r['median_ms']:9.0f} {r['min_ms']:7.0f} {r['max_ms']:7.0f}"
+              f" {len(r['runs']):>5}")

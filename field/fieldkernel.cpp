@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 // The wide path needs GCC's or clang's per-function targets and run-time CPU check;
 // other compilers build the plain loop only. It keeps to 128-bit vectors: GCC for
@@ -31,15 +32,36 @@ void generateHeightField(QVector<QVector<double>> &field, int width, int height,
                          double u)
 {
     field.resize(height);
-    for (int i = 0; i < height; ++i) {
-        QVector<double> &row = field[i];
+    generateHeightRows(field.data(), width, 0, height, s, u);
+}
+
+void generateHeightRows(QVector<double> *rows, int width, int rowStart, int rowEnd, double s,
+                        double u)
+{
+    if (rowStart >= rowEnd)
+        return;
+    // sin((i + j) / u) depends on i + j alone and sin(j / u) on j alone: one sine
+    // per diagonal and one per column instead of two per pixel. Both sums are
+    // whole numbers, exact in a double, so every value is the per-pixel one.
+    std::vector<double> diagonal, column;
+    if (u > 0.0) {
+        column.resize(size_t(std::max(width, 0)));
+        for (int j = 0; j < width; ++j)
+            column[size_t(j)] = std::sin(double(j) / u);
+        diagonal.resize(size_t(std::max(rowEnd - rowStart + width - 1, 0)));
+        for (size_t k = 0; k < diagonal.size(); ++k)
+            diagonal[k] = std::sin(double(rowStart + int(k)) / u);
+    }
+    for (int i = rowStart; i < rowEnd; ++i) {
+        QVector<double> &row = rows[i];
         row.resize(width);
         double *out = row.data();
+        const double *diag = diagonal.data() + (u > 0.0 ? i - rowStart : 0);
         const double di = i;
         for (int j = 0; j < width; ++j) {
             const double dj = j;
             const double radial = s > 0.0 ? std::sin(std::sqrt(di * di + dj * dj) / s) : 0.0;
-            const double waves = u > 0.0 ? std::sin((di + dj) / u) + std::sin(dj / u) : 0.0;
+            const double waves = u > 0.0 ? diag[j] + column[size_t(j)] : 0.0;
             out[j] = 0.125 * (radial + waves);
         }
     }

@@ -17,6 +17,11 @@ double scaleFor(int extent, int draw);
 void generateHeightField(QVector<QVector<double>> &field, int width, int height, double s,
                          double u);
 
+// The same for rows [rowStart, rowEnd) of `rows` alone, each sized to `width` values:
+// disjoint ranges of one field may be filled on different threads at once.
+void generateHeightRows(QVector<double> *rows, int width, int rowStart, int rowEnd, double s,
+                        double u);
+
 // Rows the wave moves per frame for a widget `width` pixels wide.
 int waveStep(int width);
 

@@ -13,8 +13,18 @@ QtWidget::QtWidget(QWidget *parent)
     , frameCounter(0)
     , logFrames(qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG"))
     , paints(0)
+    , uploads(0)
 {
     image = std::make_unique<QImage>(width(), height(), QImage::Format_RGB32);
+    if (logFrames) {
+        // Swapped means composed and handed to the window system: what a user sees.
+        connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+            if (uploads <= 0)
+                return;
+            uploads = -1;
+            std::fprintf(stderr, "first frame %d shown\n", frameCounter);
+        });
+    }
     auto *timer = new QTimer(this);
     connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()), Qt::AutoConnection);
     timer->start(40);
@@ -107,6 +117,8 @@ void QtWidget::uploadImage()
     makeCurrent();
     texture->upload(*image);
     doneCurrent();
+    if (uploads >= 0)
+        ++uploads;
 }
 
 void QtWidget::releaseTexture()

@@ -37,7 +37,9 @@ private:
 
     std::unique_ptr<FrameTexture> texture;
     // Set by ZORVEL_FRAME_LOG: every 25th tick prints the counter and the paints so
-    // far on stderr, for measuring frame rates from outside.
+    // far on stderr, for measuring frame rates from outside, and the first frame
+    // computed at the widget's size that reaches the screen prints "first frame".
     bool logFrames;
     int paints;
+    int uploads;
 };

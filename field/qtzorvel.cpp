@@ -25,6 +25,28 @@ int drawNumber()
     QT_WARNING_POP
 }
 
+// Rows of the height field, run once on a pool thread; the pool deletes it.
+class FieldBand : public QRunnable
+{
+public:
+    FieldBand(QVector<double> *rows, int width, int start, int end, double s, double u,
+              QSemaphore *done)
+        : rows(rows), width(width), start(start), end(end), s(s), u(u), done(done)
+    {
+    }
+    void run() override
+    {
+        FieldKernel::generateHeightRows(rows, width, start, end, s, u);
+        done->release();
+    }
+
+private:
+    QVector<double> *rows;
+    int width, start, end;
+    double s, u;
+    QSemaphore *done;
+};
+
 } // namespace
 
 QtZorvel::QtZorvel(QWidget *parent)
@@ -99,7 +121,24 @@ void QtZorvel::generateField()
     const int h = height();
     radialScale = FieldKernel::scaleFor(h, drawNumber());
     const double u = FieldKernel::scaleFor(w, drawNumber());
-    FieldKernel::generateHeightField(heightField, w, h, radialScale, u);
+    // The costliest work of a start or a resize (a sine and a root per pixel), so
+    // it is split into bands on the pool as a frame is, the last band drawn here.
+    heightField.resize(h);
+    QVector<double> *rows = heightField.data();
+    const double s = radialScale;
+    const int count = std::max(threadCount, 1);
+    for (int k = 0; k < count - 1; ++k) {
+        const int start = FieldKernel::bandStart(k, h, count);
+        const int end = FieldKernel::bandStart(k + 1, h, count);
+        pool->start(new FieldBand(rows, w, start, end, s, u, &bandsDone));
+    }
+    FieldKernel::generateHeightRows(rows, w, FieldKernel::bandStart(count - 1, h, count), h, s, u);
+    bandsDone.acquire(count - 1);
+    // A frame's bands follow at once, and a worker that has only just finished is
+    // not idle yet: the pool would start a thread more for them. Once its workers
+    // are idle, they take the frame's bands.
+    while (pool->activeThreadCount() > 0)
+        QThread::yieldCurrentThread();
 }
 
 void QtZorvel::renderRows(const int &rowStart, const int &rowEnd)

@@ -36,6 +36,11 @@ public:
     // drawing into it would then be unsafe, `lost` runs (on the GUI thread) as
     // soon as that is known, at most once, while this object lives.
     bool embed(Handle child, std::function<void()> lost);
+    // From now on `resized` runs (on the GUI thread) with the new size of the host's
+    // client area each time the host is resized, while this object lives; false
+    // where that cannot be watched (the host is no window, or the platform does not
+    // tell).
+    bool follow(std::function<void(Size)> resized);
     // The size of the host's client area; false if the host is no window.
     bool clientSize(Size *size) const;
     // True while the host and all its ancestors are shown.

@@ -39,6 +39,12 @@ bool HostWindow::embed(Handle child, std::function<void()>)
     return GetAncestor(toHwnd(child), GA_PARENT) == host;
 }
 
+bool HostWindow::follow(std::function<void(Size)>)
+{
+    // Windows' preview monitor keeps its size; nothing to follow.
+    return false;
+}
+
 bool HostWindow::clientSize(Size *size) const
 {
     RECT rect;

@@ -30,18 +30,21 @@ xcb_connection_t *connection()
 
 } // namespace
 
+// One filter on the toolkit's connection for what we watch there.
+//
 // Destroying the host destroys our window with it, and the toolkit does not
 // notice: it goes on swapping frames into a window that is gone, which now and
 // then crashes Mesa's software GLX. The window's DestroyNotify does reach the
-// toolkit's connection, so we look out for it there.
+// toolkit's connection, so we look out for it there. Once it has come, the
+// toolkit's own requests on that window (unmapping it as the preview closes,
+// destroying it) can only fail; their errors are ours to drop, not the host's
+// log's to show.
+//
+// The host's ConfigureNotify reaches the same connection once we select its
+// structure events (each client selects its own, so the host's are untouched).
 struct HostWindow::Watch : QAbstractNativeEventFilter
 {
-    Watch(xcb_window_t child, std::function<void()> lost)
-        : child(child)
-        , lost(std::move(lost))
-    {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
+    Watch() { QCoreApplication::instance()->installNativeEventFilter(this); }
 
     ~Watch() override
     {
@@ -51,17 +54,40 @@ struct HostWindow::Watch : QAbstractNativeEventFilter
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
     {
-        if (eventType != "xcb_generic_event_t" || !lost)
+        if (eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY
-            && reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window == child)
-            std::exchange(lost, nullptr)();
-        return false;
+        switch (event->response_type & 0x7f) {
+        case 0:
+            return childGone
+                && reinterpret_cast<const xcb_generic_error_t *>(event)->resource_id == child;
+        case XCB_DESTROY_NOTIFY:
+            if (child && reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window == child) {
+                childGone = true;
+                if (lost)
+                    std::exchange(lost, nullptr)();
+            }
+            return false;
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+            if (resized && configure->window == host && configure->event == host
+                && (configure->width != last.width || configure->height != last.height)) {
+                last = {configure->width, configure->height};
+                resized(last);
+            }
+            return false;
+        }
+        default:
+            return false;
+        }
     }
 
-    const xcb_window_t child;
+    xcb_window_t child = 0;
+    bool childGone = false;
     std::function<void()> lost;
+    xcb_window_t host = 0;
+    Size last;
+    std::function<void(Size)> resized;
 };
 
 HostWindow::HostWindow(Handle handle)
@@ -97,9 +123,34 @@ bool HostWindow::embed(Handle child, std::function<void()> lost)
     xcb_generic_error_t *error = xcb_request_check(c, cookie);
     const bool embedded = !error;
     std::free(error);
-    if (embedded && lost && QCoreApplication::instance())
-        watch = std::make_unique<Watch>(xcb_window_t(child), std::move(lost));
+    if (embedded && QCoreApplication::instance()) {
+        if (!watch)
+            watch = std::make_unique<Watch>();
+        watch->child = xcb_window_t(child);
+        watch->lost = std::move(lost);
+    }
     return embedded;
+}
+
+bool HostWindow::follow(std::function<void(Size)> resized)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !isWindowId(handle) || !QCoreApplication::instance())
+        return false;
+    const uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_generic_error_t *error = xcb_request_check(
+        c, xcb_change_window_attributes_checked(c, xcb_window_t(handle), XCB_CW_EVENT_MASK, mask));
+    const bool selected = !error;
+    std::free(error);
+    if (!selected)
+        return false;
+    if (!watch)
+        watch = std::make_unique<Watch>();
+    watch->host = xcb_window_t(handle);
+    // A change between now and the caller's next look at clientSize() is reported too.
+    watch->last = {};
+    watch->resized = std::move(resized);
+    return true;
 }
 
 bool HostWindow::clientSize(Size *size) const

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Zorvel and runs its benchmarks: one frame of the field and its memory floor,
-# the texture upload, and the whole process next to a bare full-screen GL widget at
-# 1920x1080 and 3840x2160, each on a private X server. Prints a summary of ratios.
+# the height field, the texture upload, the whole process next to a bare full-screen
+# GL widget at 1920x1080 and 3840x2160, and the time from process start to the first
+# frame on screen at 1280x720, 1920x1080 and 3840x2160, each on a private X server.
+# Prints a summary of ratios.
 # Results land in $ZORVEL_BENCH_OUT (default build/bench-results).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,5 +21,7 @@ for size in 1920x1080 3840x2160; do
   python3 "$root/bench/process.py" --size "$size" --seconds "$seconds" \
     --zorvel "$build/Zorvel.scr" --bare "$build/bench/bench_barewidget" >"$out/process-$size.json"
 done
+
+python3 "$root/bench/firstframe.py" --zorvel "$build/Zorvel.scr" >"$out/firstframe.json"
 
 python3 "$root/bench/summary.py" "$out"

@@ -14,6 +14,7 @@ pkgs=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine64 icoutils
   fonts-dejavu-core
+  dbus-x11
 )
 missing=()
 for p in "${pkgs[@]}"; do

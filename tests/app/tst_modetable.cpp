@@ -117,6 +117,29 @@ private slots:
         QCOMPARE(ModeTable::previewHandle(arguments, &there), handle);
         QCOMPARE(there, present);
     }
+
+    // Display modes follow their window; the Windows preview keeps its first size.
+    void windowIdOption_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("names");
+        const QString exe = QStringLiteral("Zorvel.scr");
+        QTest::newRow("-window-id") << QStringList{exe, "-window-id", "42"} << true;
+        QTest::newRow("--window-id") << QStringList{exe, "--window-id", "0x2a"} << true;
+        QTest::newRow("upper case") << QStringList{exe, "-WINDOW-ID", "42"} << true;
+        QTest::newRow("/p") << QStringList{exe, "/p", "42"} << false;
+        QTest::newRow("-root, id in the environment") << QStringList{exe, "-root"} << false;
+        QTest::newRow("--root --window-id: second entry") << QStringList{exe, "--root", "--window-id"} << false;
+        QTest::newRow("no argument") << QStringList{exe} << false;
+        QTest::newRow("prefix only") << QStringList{exe, "-window", "42"} << false;
+        QTest::newRow("with a value attached") << QStringList{exe, "-window-id=42"} << false;
+    }
+    void windowIdOption()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, names);
+        QCOMPARE(ModeTable::namesWindowId(arguments), names);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestModeTable)

@@ -5,7 +5,10 @@
 #include <QtTest>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,58 @@ private slots:
         FieldKernel::generateHeightField(f, 4, 2, 2.0, 3.0);
         QCOMPARE(f.size(), 2);
         QCOMPARE(f.at(1).size(), 4);
+    }
+
+    // Rows filled in bands, all bands on threads of their own at once, hold the
+    // formula's values bit for bit: the per-diagonal and per-column sines, and the
+    // bands' seams, change nothing.
+    void heightRowsInBandsExact_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<double>("s");
+        QTest::addColumn<double>("u");
+        QTest::addColumn<int>("bands");
+        QTest::newRow("720p scales, 3 bands") << 1280 << 720 << 48.0 << 98.0 << 3;
+        QTest::newRow("odd size, 2 bands") << 101 << 57 << 5.0 << 7.0 << 2;
+        QTest::newRow("more bands than rows") << 41 << 3 << 3.0 << 4.0 << 8;
+        QTest::newRow("wide and low") << 3840 << 5 << 1.0 << 201.0 << 2;
+        QTest::newRow("u zero") << 9 << 40 << 2.0 << 0.0 << 3;
+        QTest::newRow("s zero") << 40 << 9 << 0.0 << 2.0 << 3;
+    }
+    void heightRowsInBandsExact()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(double, s);
+        QFETCH(double, u);
+        QFETCH(int, bands);
+        // Stale rows of another size first, as a resize leaves them.
+        QVector<QVector<double>> f(height, QVector<double>(width / 2 + 3, 9.0));
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int k = 0; k < bands; ++k) {
+            const int start = FieldKernel::bandStart(k, height, bands);
+            const int end = FieldKernel::bandStart(k + 1, height, bands);
+            QVector<double> *rows = f.data();
+            threads.emplace_back(QThread::create(
+                [=] { FieldKernel::generateHeightRows(rows, width, start, end, s, u); }));
+            threads.back()->start();
+        }
+        for (auto &t : threads)
+            QVERIFY(t->wait(60000));
+        int wrong = 0;
+        for (int i = 0; i < height; ++i) {
+            QCOMPARE(f.at(i).size(), width);
+            for (int j = 0; j < width; ++j) {
+                const double di = i, dj = j;
+                const double radial = s > 0.0 ? std::sin(std::sqrt(di * di + dj * dj) / s) : 0.0;
+                const double waves = u > 0.0 ? std::sin((di + dj) / u) + std::sin(dj / u) : 0.0;
+                const double expected = s > 0.0 && u > 0.0 ? FieldOracle::height(i, j, s, u)
+                                                           : 0.125 * (radial + waves);
+                wrong += std::memcmp(&f[i][j], &expected, sizeof expected) != 0;
+            }
+        }
+        QCOMPARE(wrong, 0);
     }
 
     void zeroScalesStayFinite()

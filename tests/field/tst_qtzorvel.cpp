@@ -122,6 +122,23 @@ private slots:
         QCOMPARE(threadIds() - before, QSet<QString>());
     }
 
+    // A field built in bands on the pool, the frame's bands right after: the
+    // frame goes to the worker that built the field, not to a new thread.
+    void fieldAndFrameShareThePoolThreads()
+    {
+        ProbeZorvel w;
+        w.resize(320, 40);
+        w.setThreads(2);
+        w.regenerate();
+        w.render();
+        const QSet<QString> before = threadIds();
+        for (int k = 0; k < 50; ++k) {
+            w.regenerate();
+            w.render();
+        }
+        QCOMPARE(threadIds() - before, QSet<QString>());
+    }
+
     void resizeKeepsCounterAndSizesImage()
     {
         QtZorvel w(nullptr);

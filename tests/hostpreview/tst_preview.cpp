@@ -117,6 +117,8 @@ private slots:
         QVERIFY(zorvel.waitForExit(5000));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
+        // A window that went with its host is no news for the host's log.
+        QVERIFY2(!zorvel.errorOutput().contains("XCB error"), qPrintable(zorvel.errorOutput()));
     }
 
     // A handle that names no window: nothing shows, and the first check ends it.
@@ -218,6 +220,7 @@ private slots:
         QVERIFY(host.command("destroy-host"));
         QVERIFY(zorvel.waitForExit(10000));
         QVERIFY2(!zorvel.crashed() && zorvel.exitCode() == 0, qPrintable(zorvel.errorOutput()));
+        QVERIFY2(!zorvel.errorOutput().contains("XCB error"), qPrintable(zorvel.errorOutput()));
     }
 
     // How X11 desktops start a display mode: xscreensaver names its window in
@@ -259,6 +262,49 @@ private slots:
         QVERIFY(zorvel.waitForExit(5000));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
+    }
+
+    // A display mode's window is resized under it (a screen that grows, a
+    // settings pane enlarged): the field follows, a frame of the new size
+    // filling the window exactly, larger and then smaller. A field that stayed
+    // behind shows the host's colour (larger), or a frame too high for the
+    // window's height to have drawn (smaller: 300 rows against 60).
+    void displayModeFollowsItsWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("fromEnvironment");
+        QTest::newRow("-root, XSCREENSAVER_WINDOW") << QStringList{"-root"} << true;
+        QTest::newRow("-window-id") << QStringList{"-window-id", "%1"} << false;
+    }
+    void displayModeFollowsItsWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, fromEnvironment);
+        XServer x;
+        QVERIFY(x.startXvfb(640, 480));
+        TestHostProcess host(x);
+        QVERIFY(host.started());
+        arguments.replaceInStrings("%1", QString::number(host.host));
+        if (fromEnvironment)
+            qputenv("XSCREENSAVER_WINDOW", QByteArray::number(host.host));
+        ZorvelProcess zorvel(x, arguments);
+        qunsetenv("XSCREENSAVER_WINDOW");
+        QVERIFY(zorvel.started());
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, host.area, &match), mismatchText(match));
+
+        for (const QSize size : {QSize(420, 300), QSize(120, 60), QSize(333, 211)}) {
+            QVERIFY(host.command("resize " + QByteArray::number(size.width()) + ' '
+                                 + QByteArray::number(size.height())));
+            QVERIFY2(waitForField(x, QRect(host.area.topLeft(), size), &match),
+                     qPrintable(QString("%1x%2: ").arg(size.width()).arg(size.height())
+                                + mismatchText(match)));
+        }
+        QVERIFY(zorvel.running());
+        QVERIFY(host.command("destroy-host"));
+        QVERIFY(zorvel.waitForExit(5000));
+        QCOMPARE(zorvel.exitCode(), 0);
+        QVERIFY2(!zorvel.errorOutput().contains("XCB error"), qPrintable(zorvel.errorOutput()));
     }
 };
 

@@ -63,13 +63,6 @@ bool waitUntil(const std::function<bool()> &condition, int ms)
     return true;
 }
 
-// Turns the skips below into failures: for a tree in which Zorvel follows
-// its window and starts no session bus of its own.
-bool strict()
-{
-    return qEnvironmentVariableIntValue("ZORVEL_HOSTS_STRICT") != 0;
-}
-
 } // namespace
 
 class TestHosts : public QObject
@@ -122,18 +115,9 @@ private:
         if (waitUntil([&] { return (left = user.processes()).isEmpty(); }, 10000))
             return;
         QStringList commands;
-        bool onlyAutolaunchedBus = true;
-        for (const UserProcess &process : left) {
+        for (const UserProcess &process : left)
             commands << process.command;
-            onlyAutolaunchedBus = onlyAutolaunchedBus
-                && (process.command.startsWith("dbus-launch --autolaunch")
-                    || process.command.contains("dbus-daemon --syslog-only --fork"));
-        }
         user.endAll();
-        if (host == HostSession::Xscreensaver && onlyAutolaunchedBus && !strict())
-            QSKIP(qPrintable("Zorvel autolaunched a session bus that outlived it (a fix is due "
-                             "from issue 12, item 2; ZORVEL_HOSTS_STRICT=1 fails here): "
-                             + commands.join(" | ")));
         QFAIL(qPrintable("left running: " + commands.join(" | ")));
     }
 
@@ -270,12 +254,6 @@ private slots:
         }
         if (!waitForField(x, QRect(0, 0, 800, 600), &match)) {
             const QByteArray text = mismatchText(match);
-            FieldOracle::Match old;
-            const bool stayedSmall = waitForField(x, QRect(0, 0, 640, 480), &old);
-            if (stayedSmall && !strict())
-                QSKIP("Zorvel kept drawing 640x480 in the host's 800x600 window: display modes "
-                      "do not follow their window yet (a fix is due from issue 12, item 1; "
-                      "ZORVEL_HOSTS_STRICT=1 fails here)");
             QString tree;
             x.run("xwininfo", {"-root", "-tree"}, &tree);
             QFAIL(text + "\nZorvel: " + QByteArray::number(zorvels().size()) + "\nwindows:\n"

@@ -5,9 +5,11 @@
 // decimal) — then obeys one command per line on
 // standard input and answers "ok" once the server has carried it out:
 //   unmap-host | unmap-ancestor | destroy-host | resize W H
+// (resize sizes the host, and grows the ancestor where the host would not fit).
 // Ends at end of input.
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +70,9 @@ int main()
         } else if (std::strncmp(line, "destroy-host", 12) == 0) {
             xcb_destroy_window(c, host);
         } else if (std::sscanf(line, "resize %d %d", &w, &h) == 2) {
+            const uint32_t outer[] = {uint32_t(std::max(ancestorW, hostX + w + hostX)),
+                                      uint32_t(std::max(ancestorH, hostY + h + hostY))};
+            xcb_configure_window(c, ancestor, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, outer);
             const uint32_t size[] = {uint32_t(w), uint32_t(h)};
             xcb_configure_window(c, host, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         } else {

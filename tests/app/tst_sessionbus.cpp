@@ -1,0 +1,195 @@
+// The real Zorvel.scr and the D-Bus session bus: with none in the environment
+// (a startx session, xscreensaver), the toolkit would autolaunch one that
+// outlives the program; with one there, Zorvel must still use it.
+#include "fieldonscreen.h"
+#include "testhostprocess.h"
+#include "xserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+// dbus-launch and the daemon it starts keep the X display they were launched
+// for in their environment; that tells ours from any other on the machine,
+// except those left over from an earlier server of the same number, which
+// `existing` names.
+QList<qint64> busProcessesOn(const QString &display, const QList<qint64> &existing = {})
+{
+    QList<qint64> found;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &pid : pids) {
+        bool number = false;
+        const qint64 id = pid.toLongLong(&number);
+        if (!number || existing.contains(id))
+            continue;
+        QFile comm("/proc/" + pid + "/comm");
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name = comm.readAll().trimmed();
+        if (name != "dbus-launch" && name != "dbus-daemon")
+            continue;
+        QFile environ("/proc/" + pid + "/environ");
+        if (environ.open(QIODevice::ReadOnly)
+            && environ.readAll().split('\0').contains("DISPLAY=" + display.toLocal8Bit()))
+            found.append(id);
+    }
+    return found;
+}
+
+// A bus of the test's own, stopped when the object goes.
+class SessionBus
+{
+public:
+    SessionBus()
+    {
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                      QStringLiteral("--print-address=1")});
+        QDeadlineTimer deadline(10000);
+        while (!daemon.canReadLine() && !deadline.hasExpired() && daemon.waitForReadyRead(200)) {
+        }
+        address = daemon.readLine().trimmed();
+    }
+    ~SessionBus()
+    {
+        daemon.terminate();
+        if (!daemon.waitForFinished(5000)) {
+            daemon.kill();
+            daemon.waitForFinished(2000);
+        }
+    }
+
+    // The process ids of the bus's clients.
+    QList<qint64> clientPids() const
+    {
+        QList<qint64> pids;
+        const QString names = call(QStringLiteral("ListNames"), {});
+        QRegularExpression unique(QStringLiteral("string \"(:[0-9.]+)\""));
+        for (auto it = unique.globalMatch(names); it.hasNext();) {
+            const QString reply = call(QStringLiteral("GetConnectionUnixProcessID"),
+                                       {"string:" + it.next().captured(1)});
+            const QRegularExpressionMatch pid =
+                QRegularExpression(QStringLiteral("uint32 (\\d+)")).match(reply);
+            if (pid.hasMatch())
+                pids.append(pid.captured(1).toLongLong());
+        }
+        return pids;
+    }
+
+    QByteArray address;
+
+private:
+    QString call(const QString &method, const QStringList &arguments) const
+    {
+        QProcess send;
+        send.start(QStringLiteral("dbus-send"),
+                   QStringList{"--bus=" + QString::fromLatin1(address), "--print-reply",
+                               "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus." + method}
+                       + arguments);
+        send.waitForFinished(10000);
+        return QString::fromLocal8Bit(send.readAllStandardOutput());
+    }
+
+    QProcess daemon;
+};
+
+} // namespace
+
+class TestSessionBus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qunsetenv("XSCREENSAVER_WINDOW");
+        busAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    void cleanup()
+    {
+        if (busAddress.isNull())
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        else
+            qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    }
+
+    // Every mode, with no bus in the environment (unset or empty): no bus is
+    // started for its display, while it runs or after it has ended.
+    void startsNoBus_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("full screen") << QStringList{"/s"} << false;
+        QTest::newRow("display mode") << QStringList{"-root"} << false;
+        QTest::newRow("display mode, variable empty") << QStringList{"-root"} << true;
+        QTest::newRow("settings dialog") << QStringList{} << false;
+    }
+    void startsNoBus()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, empty);
+        XServer x;
+        QVERIFY(x.startXvfb(320, 260));
+        const QList<qint64> existing = busProcessesOn(x.display());
+        TestHostProcess host(x);
+        QVERIFY(host.started());
+        if (empty)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "");
+        else
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XSCREENSAVER_WINDOW", QByteArray::number(host.host));
+        ZorvelProcess zorvel(x, arguments);
+        qunsetenv("XSCREENSAVER_WINDOW");
+        QVERIFY(zorvel.started());
+        // Shown means the toolkit is up, its D-Bus attempts included.
+        FieldOracle::Match match;
+        if (arguments.isEmpty())
+            QCOMPARE(x.run("xdotool", {"search", "--sync", "--onlyvisible", "--class", "."}), 0);
+        else
+            QVERIFY2(waitForField(x, arguments.first() == "/s" ? QRect(0, 0, 320, 260) : host.area,
+                                  &match),
+                     mismatchText(match));
+        QVERIFY(zorvel.running());
+        const QList<qint64> running = busProcessesOn(x.display(), existing);
+        // Ended as a screen saver is, from outside.
+        QCOMPARE(::kill(pid_t(zorvel.pid()), SIGTERM), 0);
+        QVERIFY(zorvel.waitForExit(5000));
+        QTest::qWait(300);
+        const QList<qint64> after = busProcessesOn(x.display(), existing);
+        // What a failed run started for this display goes with it.
+        for (qint64 pid : running + after)
+            ::kill(pid_t(pid), SIGTERM);
+        QVERIFY2(running.isEmpty() && after.isEmpty(),
+                 qPrintable(QString("%1 bus processes while running, %2 after")
+                                .arg(running.size())
+                                .arg(after.size())));
+    }
+
+    // A bus that is there is used as before.
+    void usesABusThatIsThere()
+    {
+        XServer x;
+        QVERIFY(x.startXvfb(320, 260));
+        const QList<qint64> existing = busProcessesOn(x.display());
+        SessionBus bus;
+        QVERIFY(bus.address.startsWith("unix:"));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address);
+        ZorvelProcess zorvel(x, {"/s"});
+        QVERIFY(zorvel.started());
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, QRect(0, 0, 320, 260), &match), mismatchText(match));
+        QVERIFY(bus.clientPids().contains(zorvel.pid()));
+        QVERIFY(busProcessesOn(x.display(), existing).isEmpty());
+    }
+
+private:
+    QByteArray busAddress;
+};
+
+QTEST_GUILESS_MAIN(TestSessionBus)
+#include "tst_sessionbus.moc"
