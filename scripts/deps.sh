@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Zorvel needs on Debian 12; a no-op once all is there.
+# With packages named as arguments, installs those instead (for the other scripts).
 set -euo pipefail
-pkgs=(
+pkgs=("$@")
+[ $# -gt 0 ] || pkgs=(
   cmake g++ make pkg-config
   clang libclang-rt-14-dev
   qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev
@@ -26,5 +28,5 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt-get -o DPkg::Lock::Timeout=600 update -qq
+apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

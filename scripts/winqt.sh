@@ -7,16 +7,8 @@ set -euo pipefail
 cache=${ZORVEL_CACHE:-/var/cache/zorvel}
 triple=x86_64-w64-mingw32
 
-need=(dpkg-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 perl python3 make)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq >&2
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash "$(dirname "$0")/deps.sh" dpkg-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+  binutils-mingw-w64-x86-64 perl python3 make >&2
 
 # The source of the very qtbase the Linux build uses.
 version=$(dpkg-query -W -f='${source:Version}' libqt5core5a)
@@ -49,7 +41,7 @@ if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sourc
   fi
   apt-get update -qq >&2
 fi
-apt-get source -qq "qtbase-opensource-src=$version" >&2
+apt-get source -qq "qtbase-opensource-src=$version" >"$work/source.log" 2>&1
 srcdir=$(find "$work" -maxdepth 1 -type d -name 'qtbase-opensource-src-*' | head -1)
 
 # The posix thread model's tools under the plain names that win32-g++ expects.

@@ -156,23 +156,20 @@ private slots:
     {
         QTest::addColumn<bool>("withArticle");
         QTest::newRow("article beside the program") << true;
-        QTest::newRow("article missing, odd directory") << false;
+        QTest::newRow("the program alone") << false;
     }
     void publicationLinkOpensTheArticle()
     {
         QFETCH(bool, withArticle);
-        const QString built = QStringLiteral(ZORVEL_EXE);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QString executable = built;
-        if (!withArticle) {
-            // A directory name that needs escaping both in the URL and in the label's HTML.
-            QVERIFY(QDir(dir.path()).mkpath("Saver & \"co\" 100%"));
-            executable = dir.filePath("Saver & \"co\" 100%/Zorvel.scr");
-            QVERIFY(QFile::copy(built, executable));
-        }
+        // A directory name that needs escaping both in the URL and in the label's HTML.
+        QVERIFY(QDir(dir.path()).mkpath("Saver & \"co\" 100%"));
+        const QString executable = dir.filePath("Saver & \"co\" 100%/Zorvel.scr");
+        QVERIFY(QFile::copy(QStringLiteral(ZORVEL_EXE), executable));
         const QString article = QFileInfo(executable).absolutePath() + "/colour-field.html";
-        QCOMPARE(QFileInfo::exists(article), withArticle);
+        if (withArticle)
+            QVERIFY(QFile::copy(ZORVEL_SOURCE_DIR "/doc/colour-field.html", article));
 
         FakeHandler handler;
         QVERIFY(handler.install());
@@ -193,12 +190,14 @@ private slots:
         QCOMPARE(opened.size(), 1);
         const QUrl url(opened.first());
         QVERIFY(url.isLocalFile());
-        QCOMPARE(url.toLocalFile(), article);
-        if (withArticle) {
-            QFile file(url.toLocalFile());
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QVERIFY(file.readAll().contains("<title>How the colour field is computed</title>"));
-        }
+        // The article beside the program, or the program's own copy written elsewhere.
+        if (withArticle)
+            QCOMPARE(url.toLocalFile(), article);
+        else
+            QVERIFY(!url.toLocalFile().startsWith(dir.path()));
+        QFile file(url.toLocalFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("<title>How the colour field is computed</title>"));
         // The About dialog stays open over the settings dialog.
         QTest::qWait(500);
         QVERIFY(zorvel.running());

@@ -126,15 +126,15 @@ private slots:
     // frame goes to the worker that built the field, not to a new thread.
     void fieldAndFrameShareThePoolThreads()
     {
-        ProbeZorvel w;
+        QtZorvel w(nullptr);
         w.resize(320, 40);
-        w.setThreads(2);
-        w.regenerate();
-        w.render();
+        ZorvelProbe::setThreads(w, 2);
+        ZorvelProbe::regenerate(w);
+        ZorvelProbe::render(w);
         const QSet<QString> before = threadIds();
         for (int k = 0; k < 50; ++k) {
-            w.regenerate();
-            w.render();
+            ZorvelProbe::regenerate(w);
+            ZorvelProbe::render(w);
         }
         QCOMPARE(threadIds() - before, QSet<QString>());
     }

@@ -219,7 +219,11 @@ private slots:
         QTest::qWait(delay);
         QVERIFY(host.command("destroy-host"));
         QVERIFY(zorvel.waitForExit(10000));
-        QVERIFY2(!zorvel.crashed() && zorvel.exitCode() == 0, qPrintable(zorvel.errorOutput()));
+        QVERIFY2(!zorvel.crashed() && zorvel.exitCode() == 0,
+                 qPrintable(QString("%1 with code %2: %3")
+                                .arg(zorvel.crashed() ? "crashed" : "exited")
+                                .arg(zorvel.exitCode())
+                                .arg(zorvel.errorOutput())));
         QVERIFY2(!zorvel.errorOutput().contains("XCB error"), qPrintable(zorvel.errorOutput()));
     }
 

@@ -108,7 +108,7 @@ private:
 
     // After the daemon has exited, nothing of its session may be left: no
     // Zorvel, and no dbus-daemon that the test did not start.
-    void checkNothingLeft(HostSession::Host host, HostSession &session)
+    void checkNothingLeft(HostSession &session)
     {
         QVERIFY2(session.stop(), qPrintable(session.log()));
         QList<UserProcess> left;
@@ -212,7 +212,7 @@ private slots:
         QVERIFY2(waitUntil([&] { return zorvels().isEmpty(); }, 5000), qPrintable(session.log()));
         qInfo("no Zorvel %lld ms after the deactivation command was sent", timer.elapsed());
 
-        checkNothingLeft(HostSession::Host(host), session);
+        checkNothingLeft(session);
     }
 
     // The screen grows while blanked. xscreensaver resizes its window, and the
@@ -249,7 +249,7 @@ private slots:
         if (!staysBlanked) {
             QVERIFY(waitUntil([&] { return !session.blanked(); }, 10000));
             QVERIFY2(waitUntil([&] { return zorvels().isEmpty(); }, 5000), qPrintable(session.log()));
-            checkNothingLeft(HostSession::Host(host), session);
+            checkNothingLeft(session);
             return;
         }
         if (!waitForField(x, QRect(0, 0, 800, 600), &match)) {
@@ -262,7 +262,7 @@ private slots:
         QVERIFY(session.blanked());
         QCOMPARE(session.command("deactivate"), 0);
         QVERIFY2(waitUntil([&] { return zorvels().isEmpty(); }, 5000), qPrintable(session.log()));
-        checkNothingLeft(HostSession::Host(host), session);
+        checkNothingLeft(session);
     }
 };
 

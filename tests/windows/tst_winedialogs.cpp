@@ -39,19 +39,27 @@ QRect previewArea(const QImage &shot, const QRect &window)
     return area;
 }
 
+// A program's first window under Wine can take a while on a loaded machine: a
+// minute at most.
+QString waitForWindow(const XServer &x, const QString &name)
+{
+    QString id;
+    for (int attempt = 0; attempt < 3 && id.isEmpty(); ++attempt)
+        id = findWindow(x, name);
+    return id;
+}
+
 } // namespace
 
-class TestWineDialogs : public QObject
+class TestWineDialogs : public WineTestCase
 {
     Q_OBJECT
 
 private:
-    Wine wine;
-
     // The settings dialog on `x`: its window, and the preview checked against the formula.
     void checkSettings(const XServer &x, ZorvelProcess &zorvel, const QSize &previewSize, QString *window)
     {
-        *window = findWindow(x, "^Settings$");
+        *window = waitForWindow(x, "^Settings$");
         QVERIFY2(!window->isEmpty(), qPrintable(zorvel.errorOutput()));
         const QRect frame = windowGeometry(x, *window);
         FieldOracle::Match match;
@@ -69,19 +77,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        XServer x;
-        QVERIFY(x.startXvfb(320, 240));
-        QString error;
-        QVERIFY2(wine.prepare(x, &error), qPrintable(error));
-    }
-
-    void cleanup()
-    {
-        wine.stop();
-    }
-
     void okAndEscapeEndTheProgram_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -148,12 +143,12 @@ private slots:
         QVERIFY(x.startXvfb(800, 600));
         ZorvelProcess zorvel(wine.environment(x), Wine::loader(), {executable});
         QVERIFY(zorvel.started());
-        const QString settings = findWindow(x, "^Settings$");
+        const QString settings = waitForWindow(x, "^Settings$");
         QVERIFY2(!settings.isEmpty(), qPrintable(zorvel.errorOutput()));
         // From OK, the dialog's first button, to About...
         QCOMPARE(pressKey(x, settings, "Tab"), 0);
         QCOMPARE(x.run("xdotool", {"key", "Return"}), 0);
-        const QString about = findWindow(x, "^About");
+        const QString about = waitForWindow(x, "^About");
         QVERIFY(!about.isEmpty());
         QCOMPARE(windowName(x, about), title);
         // About closes back to the settings dialog, which keeps running.

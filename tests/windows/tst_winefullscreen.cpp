@@ -5,13 +5,11 @@
 
 #include <QtTest>
 
-class TestWineFullScreen : public QObject
+class TestWineFullScreen : public WineTestCase
 {
     Q_OBJECT
 
 private:
-    Wine wine;
-
     // A server of w x h with Zorvel.scr `argument` showing the field on all of it.
     bool startShowing(XServer &x, int width, int height, const QString &argument,
                       std::unique_ptr<ZorvelProcess> *zorvel)
@@ -24,19 +22,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        XServer x;
-        QVERIFY(x.startXvfb(320, 240));
-        QString error;
-        QVERIFY2(wine.prepare(x, &error), qPrintable(error));
-    }
-
-    void cleanup()
-    {
-        wine.stop();
-    }
-
     void showsTheFieldAndEndsOnInput_data()
     {
         QTest::addColumn<QString>("argument");

@@ -41,17 +41,21 @@ public:
         const QString answer = command(QStringLiteral("wait %1").arg(ms), ms + 20000);
         return answer.startsWith("exit ") ? answer.section(' ', 1).toInt() : -1;
     }
-    // Waits for a window of the screen saver inside the child; its geometry.
+    // Waits for a shown window of the screen saver inside the child; its geometry
+    // and visibility (the last seen, or nothing, when none is shown in time).
     QStringList waitForEmbedded(int ms)
     {
         QDeadlineTimer deadline(ms);
+        QStringList seen;
         do {
             const QString answer = command(QStringLiteral("embedded"));
             if (answer.startsWith("window "))
-                return answer.split(' ').mid(1);
+                seen = answer.split(' ').mid(1);
+            if (seen.value(4) == "1")
+                break;
             QTest::qWait(250);
         } while (!deadline.hasExpired());
-        return {};
+        return seen;
     }
 
     QString child;
@@ -72,27 +76,11 @@ private:
 
 } // namespace
 
-class TestWinePreview : public QObject
+class TestWinePreview : public WineTestCase
 {
     Q_OBJECT
 
-private:
-    Wine wine;
-
 private slots:
-    void initTestCase()
-    {
-        XServer x;
-        QVERIFY(x.startXvfb(320, 240));
-        QString error;
-        QVERIFY2(wine.prepare(x, &error), qPrintable(error));
-    }
-
-    void cleanup()
-    {
-        wine.stop();
-    }
-
     void fillsTheMonitorAndEndsWhenHidden()
     {
         XServer x;

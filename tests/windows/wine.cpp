@@ -1,5 +1,7 @@
 #include "wine.h"
 
+#include <QtTest>
+
 Wine::Wine() = default;
 
 Wine::~Wine()
@@ -40,8 +42,13 @@ int Wine::run(const XServer &x, const QStringList &command, int ms) const
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-bool Wine::prepare(const XServer &x, QString *error)
+bool Wine::prepare(QString *error)
 {
+    XServer x;
+    if (!x.startXvfb(320, 240)) {
+        *error = QStringLiteral("no X server for wineboot");
+        return false;
+    }
     if (!dir.isValid()) {
         *error = QStringLiteral("no temporary directory for the prefix");
         return false;
@@ -80,4 +87,15 @@ bool Wine::setDpi(const XServer &x, int dpi) const
 QString Wine::windowsPath(const QString &path)
 {
     return QStringLiteral("Z:") + QString(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+void WineTestCase::initTestCase()
+{
+    QString error;
+    QVERIFY2(wine.prepare(&error), qPrintable(error));
+}
+
+void WineTestCase::cleanup()
+{
+    wine.stop();
 }

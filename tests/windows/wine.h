@@ -2,6 +2,7 @@
 
 #include "xserver.h"
 
+#include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -18,8 +19,9 @@ public:
     Wine(const Wine &) = delete;
     Wine &operator=(const Wine &) = delete;
 
-    // Makes the prefix (wineboot) on `x`; false with a message in `error`.
-    bool prepare(const XServer &x, QString *error);
+    // Makes the prefix (wineboot, on an X server of its own); false with a message
+    // in `error`.
+    bool prepare(QString *error);
     // The environment of a Windows program on `x`. The toolkit's platform
     // variable of the X11 tests would name a plugin that the Windows build lacks.
     QProcessEnvironment environment(const XServer &x) const;
@@ -38,4 +40,18 @@ public:
 
 private:
     QTemporaryDir dir;
+};
+
+// What every Wine test program shares: one prefix, made once, and no process of it
+// left from one test function to the next.
+class WineTestCase : public QObject
+{
+    Q_OBJECT
+
+protected:
+    Wine wine;
+
+private slots:
+    void initTestCase();
+    void cleanup();
 };
