@@ -6,6 +6,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORVEL_WINDOWS_BUILD_DIR:-$root/build-win}
 qt=$(bash "$root/scripts/winqt.sh")
+# CMake keeps the Qt it first found: a build against another Qt starts afresh.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -qF "Qt5_DIR:PATH=$qt/lib/cmake/Qt5" "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_BUILD_TYPE=${ZORVEL_WINDOWS_BUILD_TYPE:-Release} \
   -DZORVEL_BUILD_TESTS=OFF -DZORVEL_BUILD_BENCH=OFF "$@" >&2

@@ -16,13 +16,19 @@ upstream=${version%%-*}; upstream=${upstream#*:}; upstream=${upstream%%+*}
 
 # Only what Zorvel links: Core, Gui, Widgets, qtmain, the windows platform plugin
 # and the windowsvista style, desktop OpenGL. Debian's repacked source has no
-# wintab.h, hence no tablet events. Fonts come from Windows, images need no codecs.
+# wintab.h, hence no tablet events. Fonts come from Windows, images need no codecs,
+# and the widgets and dialogs that Zorvel never shows are left out: a first build
+# has to fit into a CI run.
 opts=(-xplatform win32-g++ -device-option CROSS_COMPILE=$triple- -static -release
       -opensource -confirm-license -opengl desktop -platform linux-g++
       -nomake examples -nomake tests -no-dbus -no-icu -no-feature-sql
       -no-feature-tabletevent -no-feature-printer -no-openssl -no-feature-sessionmanager
       -no-feature-direct2d -qt-zlib -qt-libpng -no-libjpeg -no-gif -qt-pcre -qt-harfbuzz
-      -no-freetype -no-feature-concurrent -no-feature-xml -no-pch -optimize-size)
+      -no-freetype -no-feature-concurrent -no-feature-xml -optimize-size
+      -no-feature-graphicsview -no-feature-mdiarea -no-feature-calendarwidget
+      -no-feature-dockwidget -no-feature-textodfwriter -no-feature-pdf -no-feature-movie
+      -no-feature-colordialog -no-feature-fontdialog -no-feature-filedialog
+      -no-feature-wizard -no-feature-undocommand -no-feature-columnview -no-feature-vulkan)
 key=$(printf '%s\n' "$version" "${opts[@]}" "$(x86_64-w64-mingw32-g++-posix -dumpversion)" | sha1sum | cut -c1-12)
 prefix=$cache/qt-$upstream-win64-static-$key
 if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
@@ -54,7 +60,7 @@ cd "$work/build"
 log=$work/build.log
 trap 'echo "building the Windows Qt failed; the end of $log:" >&2; tail -40 "$log" >&2' ERR
 start=$SECONDS
-echo "building the static Windows Qt into $prefix (once; about 40 minutes on 2 cores)" >&2
+echo "building the static Windows Qt into $prefix (once; about half an hour on 2 cores)" >&2
 "$srcdir/configure" -prefix "$prefix" "${opts[@]}" >"$log" 2>&1
 make sub-src-qmake_all >>"$log" 2>&1
 j=$(nproc)
