@@ -10,13 +10,12 @@ import json
 import os
 import re
 import select
-import signal
 import statistics
 import subprocess
 import sys
 import time
 
-from process import start_xvfb
+from process import start_xvfb, stop
 
 LINE = re.compile(rb"first frame (-?\d+) shown")
 
@@ -48,13 +47,7 @@ def first_frame(zorvel, display, window, timeout):
             if m:
                 return time.monotonic() - started, int(m.group(1))
     finally:
-        if proc.poll() is None:
-            proc.send_signal(signal.SIGTERM)
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        stop(proc)
     sys.exit(f"no first frame within {timeout} s; stderr: {pending[-2000:]!r}")
 
 

@@ -24,6 +24,17 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / HZ
 
 
+def stop(proc):
+    """Ends a program that is still running: politely first, then for sure."""
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
 def start_xvfb(width, height):
     rfd, wfd = os.pipe()
     xvfb = subprocess.Popen(
@@ -77,13 +88,7 @@ def measure(cmd, display, xvfb_pid, warmup, seconds):
             if last is not None and last[0] - first[0] >= seconds:
                 break
     finally:
-        if proc.poll() is None:
-            proc.send_signal(signal.SIGTERM)
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        stop(proc)
     if first is None or last is None:
         sys.exit(f"{cmd[0]}: no frame log within the time given")
     frames = last[1] - first[1]

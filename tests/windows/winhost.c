@@ -58,7 +58,7 @@ static BOOL CALLBACK firstWindow(HWND window, LPARAM found)
 }
 
 /* Waits while serving this thread's windows: the preview's window is a child
-   of ours, and Win32 sends us messages about it. */
+   of ours, and Win32 sends us messages about it. Commands stay queued. */
 static DWORD waitServing(HANDLE handle, DWORD ms)
 {
     const DWORD end = GetTickCount() + ms;
@@ -69,11 +69,8 @@ static DWORD waitServing(HANDLE handle, DWORD ms)
         if (r != WAIT_OBJECT_0 + 1)
             return r;
         MSG msg;
-        while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_COMMAND_LINE) {
-                PostThreadMessageW(mainThread, msg.message, msg.wParam, msg.lParam);
-                return WAIT_TIMEOUT; /* not reached: commands come one at a time */
-            }
+        while (PeekMessageW(&msg, NULL, 0, WM_COMMAND_LINE - 1, PM_REMOVE)
+               || PeekMessageW(&msg, NULL, WM_COMMAND_LINE + 1, 0xffffffff, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
@@ -154,8 +151,6 @@ static void run(char *line)
         GetExitCodeProcess(saver, &code);
         answer("exit %lu", code);
     } else if (strcmp(line, "quit") == 0) {
-        if (saver && WaitForSingleObject(saver, 0) == WAIT_TIMEOUT)
-            TerminateProcess(saver, 99);
         answer("bye");
         PostQuitMessage(0);
     } else {
