@@ -37,17 +37,20 @@ work=$cache/work-$key
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 cd "$work"
-# Source packages come from the suites the machine already uses.
-if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  src=/etc/apt/sources.list.d/zorvel-src.sources
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$src"
-  else
-    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/zorvel-src.list
-  fi
-  apt-get update -qq >&2
-fi
-apt-get source -qq "qtbase-opensource-src=$version" >"$work/source.log" 2>&1
+# Source packages come from the suites the machine already uses, through a private
+# list and state folder: the system's apt configuration is never touched.
+apt=$work/apt
+mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial"
+for f in /etc/apt/sources.list.d/*.sources; do
+  if [ -f "$f" ]; then sed 's/^Types: deb$/Types: deb-src/' "$f" >"$apt/sources.list.d/${f##*/}"; fi
+done
+for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+  if [ -f "$f" ]; then sed -n 's/^deb /deb-src /p' "$f"; fi
+done >"$apt/sources.list"
+aptopts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/sources.list.d"
+         -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+apt-get "${aptopts[@]}" update -qq >&2
+apt-get "${aptopts[@]}" source -qq "qtbase-opensource-src=$version" >"$work/source.log" 2>&1
 srcdir=$(find "$work" -maxdepth 1 -type d -name 'qtbase-opensource-src-*' | head -1)
 
 # The posix thread model's tools under the plain names that win32-g++ expects.
