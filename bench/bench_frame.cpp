@@ -1,7 +1,9 @@
 // One frame of the colour field next to the memory floor for the same bytes, the upload
 // of one frame into its texture, and the two together for one and two screens. The
-// frames are drawn by FieldKernel::renderBand on plain frame data, as the widget draws
-// them, without a widget. Runs under an X server (Xvfb with llvmpipe).
+// frames are drawn by FieldKernel::renderBand on plain frame data in the widget's band
+// runner, as the widget draws them, without a widget. Runs under an X server (Xvfb
+// with llvmpipe).
+#include "bandrunner.h"
 #include "fieldkernel.h"
 #include "frametexture.h"
 #include "qtcolorramp.h"
@@ -10,9 +12,7 @@
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QSemaphore>
 #include <QThread>
-#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdlib>
@@ -37,33 +37,20 @@ void evictCaches()
     benchmark::DoNotOptimize(sum);
 }
 
-// Runs a job in bands of rows on threads kept from call to call, the calling thread
-// taking the last band: the widget's scheme.
+// The widget's band runner with a fixed band count.
 class Bands
 {
 public:
     explicit Bands(int count)
         : count(count)
     {
-        pool.setMaxThreadCount(count);
     }
 
-    template<class Job> void run(int rows, const Job &job)
-    {
-        for (int k = 0; k + 1 < count; ++k) {
-            pool.start([&, k] {
-                job(FieldKernel::bandStart(k, rows, count), FieldKernel::bandStart(k + 1, rows, count));
-                done.release();
-            });
-        }
-        job(FieldKernel::bandStart(count - 1, rows, count), rows);
-        done.acquire(count - 1);
-    }
+    void run(int rows, const BandRunner::Job &job) { runner.run(count, rows, job); }
 
 private:
     int count;
-    QThreadPool pool;
-    QSemaphore done;
+    BandRunner runner;
 };
 
 // One widget's frame data at a size: image, ramp and height field, as the widget
@@ -73,10 +60,8 @@ class Field
 public:
     Field(int w, int h)
         : image(w, h, QImage::Format_RGB32)
+        , ramp(QtColorRamp::fieldRamp())
     {
-        for (QRgb stop : QtColorRamp::fieldStops())
-            ramp.addColor(stop);
-        ramp.buildTable();
         const double s = FieldKernel::scaleFor(h, 4);
         FieldKernel::generateHeightField(field, w, h, s, FieldKernel::scaleFor(w, 7));
         frame.pixels = image.bits();

@@ -6,9 +6,7 @@
 #include <vector>
 
 // The wide path needs GCC's or clang's per-function targets and run-time CPU check;
-// other compilers build the plain loop only. It keeps to 128-bit vectors: GCC for
-// Windows gives spilled values stack slots aligned to 16 bytes only (GCC bug 54412),
-// so a 256-bit one would fault in an unoptimised MinGW build.
+// other compilers build the plain loop only.
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #define ZORVEL_KERNEL_AVX2 1
 #include <immintrin.h>
@@ -112,8 +110,7 @@ void renderRowPlain(const double *__restrict field, QRgb *__restrict out, int wi
 // AMD Zen this was measured on, the gather made the whole frame about 1.6x slower. The
 // pixels go out with non-temporal stores: the frame does not stay in the caches beside
 // its height field anyway, and these skip reading each line before writing it.
-// Only 128-bit vectors, so no 256-bit value can be spilled to a stack slot
-// that a compiler aligns to 16 bytes only (MinGW); the VEX encoding comes with avx2.
+// 128-bit vectors only, for MinGW (GCC bug 54412, doc/performance.md).
 //
 // The clamp is done on the integers, and lands every pixel on the entry the plain path
 // gives: the truncation turns NaN, infinities and sums beyond 2^31 into INT_MIN, which

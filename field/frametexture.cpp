@@ -76,12 +76,6 @@ void FrameTexture::bind()
         texture->bind();
 }
 
-void FrameTexture::release()
-{
-    if (texture)
-        texture->release();
-}
-
 void FrameTexture::destroy()
 {
     texture.reset();

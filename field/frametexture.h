@@ -20,11 +20,9 @@ public:
     // Refills the existing storage; does nothing unless the image has its size.
     void upload(const QImage &image);
     void bind();
-    void release();
     // Frees the texture; the context must still be current.
     void destroy();
 
-    bool isAllocated() const { return bool(texture); }
     QSize size() const { return allocated; }
 
 private:

@@ -2,14 +2,18 @@
 
 #include <QColor>
 
-QVector<QRgb> QtColorRamp::fieldStops()
+QtColorRamp QtColorRamp::fieldRamp()
 {
-    return {QColor(Qt::black).rgb(), QColor(Qt::red).rgb(),      QRgb(0xffffa500),
-            QColor(Qt::green).rgb(), QColor(Qt::blue).rgb(),     QColor(Qt::darkBlue).rgb(),
-            QRgb(0xffee82ee)};
+    QtColorRamp ramp;
+    for (QRgb stop : {QColor(Qt::black).rgb(), QColor(Qt::red).rgb(), QRgb(0xffffa500),
+                      QColor(Qt::green).rgb(), QColor(Qt::blue).rgb(),
+                      QColor(Qt::darkBlue).rgb(), QRgb(0xffee82ee)})
+        ramp.addColor(stop);
+    ramp.buildTable();
+    return ramp;
 }
 
-void QtColorRamp::addColor(const QRgb &color)
+void QtColorRamp::addColor(QRgb color)
 {
     colors.append(color);
     step = 1.0 / colors.size();
@@ -22,7 +26,7 @@ void QtColorRamp::buildTable()
         table[i] = colorAt(i / double(tableSize));
 }
 
-QRgb QtColorRamp::lookup(const int &value) const
+QRgb QtColorRamp::lookup(int value) const
 {
     // The remainder alone would go negative below -5000; fold it once more so
     // no value can index outside the table.
@@ -32,7 +36,7 @@ QRgb QtColorRamp::lookup(const int &value) const
     return table.at(index);
 }
 
-QRgb QtColorRamp::colorAt(const double &t) const
+QRgb QtColorRamp::colorAt(double t) const
 {
     const int n = colors.size();
     if (t <= 0.0)
@@ -51,7 +55,7 @@ QRgb QtColorRamp::colorAt(const double &t) const
     return blend(colors.at(k), next, f);
 }
 
-QRgb QtColorRamp::blend(const QRgb &a, const QRgb &b, const double &f)
+QRgb QtColorRamp::blend(QRgb a, QRgb b, double f)
 {
     auto channel = [f](int ca, int cb) {
         return int((1.0 - f) * ca + f * cb) & 0xff;

@@ -11,21 +11,20 @@ public:
 
     QtColorRamp() = default;
 
-    // The colour field's seven stops, black to violet: the widget and the icon draw
-    // through these.
-    static QVector<QRgb> fieldStops();
+    // The colour field's ramp, its table built: seven stops, black to violet. The
+    // one the widget, the icon and the benchmark draw through.
+    static QtColorRamp fieldRamp();
 
-    void addColor(const QRgb &color);
+    void addColor(QRgb color);
     void buildTable();
 
     // Entry (value + 5000) % 5000, taken so that any value lands inside the table.
-    QRgb lookup(const int &value) const;
-    QRgb colorAt(const double &t) const;
-    static QRgb blend(const QRgb &a, const QRgb &b, const double &f);
+    QRgb lookup(int value) const;
+    QRgb colorAt(double t) const;
+    static QRgb blend(QRgb a, QRgb b, double f);
 
     // The table as plain memory for the row renderer; empty until buildTable().
     const QVector<QRgb> &entries() const { return table; }
-    const QVector<QRgb> &stops() const { return colors; }
 
 private:
     double step = 0.0;

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QSettings>
 #include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 
 namespace {
@@ -25,40 +24,15 @@ int drawNumber()
     QT_WARNING_POP
 }
 
-// Rows of the height field, run once on a pool thread; the pool deletes it.
-class FieldBand : public QRunnable
-{
-public:
-    FieldBand(QVector<double> *rows, int width, int start, int end, double s, double u,
-              QSemaphore *done)
-        : rows(rows), width(width), start(start), end(end), s(s), u(u), done(done)
-    {
-    }
-    void run() override
-    {
-        FieldKernel::generateHeightRows(rows, width, start, end, s, u);
-        done->release();
-    }
-
-private:
-    QVector<double> *rows;
-    int width, start, end;
-    double s, u;
-    QSemaphore *done;
-};
-
 } // namespace
 
 QtZorvel::QtZorvel(QWidget *parent)
     : QtWidget(parent)
     , threadCount(QThread::idealThreadCount())
     , radialScale(0.0)
+    , ramp(std::make_unique<QtColorRamp>(QtColorRamp::fieldRamp()))
+    , bands(this)
 {
-    ramp = std::make_unique<QtColorRamp>();
-    for (QRgb stop : QtColorRamp::fieldStops())
-        ramp->addColor(stop);
-    ramp->buildTable();
-    pool = std::make_unique<QThreadPool>(this);
     loadSettings();
     generateField();
     renderImage();
@@ -100,19 +74,7 @@ void QtZorvel::renderImage()
     frame.table = ramp->entries().constData();
     frame.field = heightField.constData();
 
-    // The last band is drawn here while the pool draws the others. Waiting on the
-    // semaphore, not waitForDone(), keeps the pool's threads alive between frames.
-    const int rows = image->height();
-    const int count = std::max(threadCount, 1);
-    while (int(bands.size()) < count - 1)
-        bands.push_back(std::make_unique<QtRunnableZorvel>(this, &bandsDone));
-    for (int k = 0; k < count - 1; ++k) {
-        bands[size_t(k)]->setRows(FieldKernel::bandStart(k, rows, count),
-                                  FieldKernel::bandStart(k + 1, rows, count));
-        pool->start(bands[size_t(k)].get(), 0);
-    }
-    renderRows(FieldKernel::bandStart(count - 1, rows, count), rows);
-    bandsDone.acquire(count - 1);
+    bands.run(threadCount, image->height(), [this](int first, int end) { renderRows(first, end); });
 }
 
 void QtZorvel::generateField()
@@ -122,26 +84,16 @@ void QtZorvel::generateField()
     radialScale = FieldKernel::scaleFor(h, drawNumber());
     const double u = FieldKernel::scaleFor(w, drawNumber());
     // The costliest work of a start or a resize (a sine and a root per pixel), so
-    // it is split into bands on the pool as a frame is, the last band drawn here.
+    // it is split into bands as a frame is.
     heightField.resize(h);
     QVector<double> *rows = heightField.data();
     const double s = radialScale;
-    const int count = std::max(threadCount, 1);
-    for (int k = 0; k < count - 1; ++k) {
-        const int start = FieldKernel::bandStart(k, h, count);
-        const int end = FieldKernel::bandStart(k + 1, h, count);
-        pool->start(new FieldBand(rows, w, start, end, s, u, &bandsDone));
-    }
-    FieldKernel::generateHeightRows(rows, w, FieldKernel::bandStart(count - 1, h, count), h, s, u);
-    bandsDone.acquire(count - 1);
-    // A frame's bands follow at once, and a worker that has only just finished is
-    // not idle yet: the pool would start a thread more for them. Once its workers
-    // are idle, they take the frame's bands.
-    while (pool->activeThreadCount() > 0)
-        QThread::yieldCurrentThread();
+    bands.run(threadCount, h, [rows, w, s, u](int first, int end) {
+        FieldKernel::generateHeightRows(rows, w, first, end, s, u);
+    });
 }
 
-void QtZorvel::renderRows(const int &rowStart, const int &rowEnd)
+void QtZorvel::renderRows(int rowStart, int rowEnd)
 {
     FieldKernel::renderBand(frame, rowStart, rowEnd);
 }
@@ -158,23 +110,4 @@ void QtZorvel::loadSettings()
 void QtZorvel::saveSettings()
 {
     QSettings settings(settingsPath(), QSettings::IniFormat);
-}
-
-QtZorvel::QtRunnableZorvel::QtRunnableZorvel(QtZorvel *owner, QSemaphore *done)
-    : owner(owner)
-    , done(done)
-{
-    setAutoDelete(false);
-}
-
-void QtZorvel::QtRunnableZorvel::setRows(int start, int end)
-{
-    rowStart = start;
-    rowEnd = end;
-}
-
-void QtZorvel::QtRunnableZorvel::run()
-{
-    owner->renderRows(rowStart, rowEnd);
-    done->release();
 }

@@ -10,6 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORVEL_BUILD_DIR:-$root/build}
 out=${ZORVEL_BENCH_OUT:-$build/bench-results}
 seconds=${ZORVEL_BENCH_SECONDS:-12}
+bash "$root/scripts/deps.sh" build run bench
 bash "$root/scripts/build.sh" -DZORVEL_BUILD_BENCH=ON
 mkdir -p "$out"
 

@@ -4,6 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORVEL_BUILD_DIR:-$root/build}
+bash "$root/scripts/deps.sh" build package
 bash "$root/scripts/build.sh" "$@"
 cd "$build"
 cpack -G DEB --config CPackConfig.cmake >/dev/null

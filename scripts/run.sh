@@ -4,6 +4,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORVEL_BUILD_DIR:-$root/build}
+if [ -n "${DISPLAY:-}" ]; then
+  bash "$root/scripts/deps.sh" build run
+else
+  bash "$root/scripts/deps.sh" build run headless
+fi
 bash "$root/scripts/build.sh" >/dev/null
 exe="$build/Zorvel.scr"
 

@@ -10,6 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" = --sanitize ]; then
   build=${ZORVEL_BUILD_DIR:-$root/build-asan}
+  bash "$root/scripts/deps.sh" build run test
   # Read by CMake on the first configuration only; clang also builds the fuzz target.
   if command -v clang++ >/dev/null; then export CXX=${CXX:-clang++}; fi
   ZORVEL_BUILD_DIR=$build bash "$root/scripts/build.sh" \
@@ -34,16 +35,17 @@ if [ "${1:-}" = --sanitize ]; then
   export LD_PRELOAD=$build/tests/sanitizers/libzorvel_keepresident.so
 else
   build=${ZORVEL_BUILD_DIR:-$root/build}
+  # tst_hosts builds the Debian package and runs it under the real daemons.
+  groups=(build run test package hosts)
   # The Windows program too, which the suite then runs under Wine; its toolkit is
   # built once into a cache (ZORVEL_WINDOWS=0 leaves the Windows leg out).
+  if [ "${ZORVEL_WINDOWS:-1}" != 0 ]; then groups+=(windows wine); fi
+  bash "$root/scripts/deps.sh" "${groups[@]}"
   windows=
   if [ "${ZORVEL_WINDOWS:-1}" != 0 ]; then
-    bash "$root/scripts/deps.sh"
     windows=$(bash "$root/scripts/windows.sh")
   fi
   bash "$root/scripts/build.sh" -DZORVEL_WINDOWS_EXE="$windows"
-  # The daemons that tst_hosts runs the installed package under.
-  bash "$root/scripts/hostdeps.sh"
 fi
 cd "$build"
 # Widget tests use this server; end-to-end tests start servers of their own.

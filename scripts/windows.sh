@@ -5,6 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZORVEL_WINDOWS_BUILD_DIR:-$root/build-win}
+bash "$root/scripts/deps.sh" windows
 qt=$(bash "$root/scripts/winqt.sh")
 # CMake keeps the Qt it first found: a build against another Qt starts afresh.
 if [ -f "$build/CMakeCache.txt" ] && ! grep -qF "Qt5_DIR:PATH=$qt/lib/cmake/Qt5" "$build/CMakeCache.txt"; then

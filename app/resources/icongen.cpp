@@ -18,10 +18,7 @@ constexpr int master = 192;
 // small sizes keep the rings instead of aliasing them away.
 QImage fieldPicture(int frame, int size)
 {
-    QtColorRamp ramp;
-    for (QRgb stop : QtColorRamp::fieldStops())
-        ramp.addColor(stop);
-    ramp.buildTable();
+    const QtColorRamp ramp = QtColorRamp::fieldRamp();
     // Scales larger than a window would draw: a few broad rings read at 16 pixels.
     const double s = 40.0;
     const double u = 56.0;

@@ -206,10 +206,7 @@ private slots:
 
     void rowMatchesFormula()
     {
-        QtColorRamp ramp;
-        for (QRgb c : QtColorRamp::fieldStops())
-            ramp.addColor(c);
-        ramp.buildTable();
+        const QtColorRamp ramp = QtColorRamp::fieldRamp();
         QCOMPARE(ramp.entries(), FieldOracle::table());
         QVector<QVector<double>> f;
         FieldKernel::generateHeightField(f, 64, 4, 3.0, 5.0);
