@@ -1,32 +1,9 @@
 // The real Zorvel.scr /s on private X servers: what a user sees and how it ends.
-#include "fieldoracle.h"
+#include "fieldonscreen.h"
 #include "xserver.h"
+#include "zorvelprocess.h"
 
 #include <QtTest>
-
-namespace {
-
-// Frames shown within the first seconds of a run have small counters.
-constexpr int maxFrame = 3000;
-
-bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match)
-{
-    // The first frames may still be a stretched one; a settled frame matches exactly.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        QTest::qWait(attempt == 0 ? 1500 : 500);
-        const QImage shot = x.screenshot();
-        if (shot.isNull())
-            continue;
-        *match = FieldOracle::findFrame(shot, area, maxFrame);
-        if (qEnvironmentVariableIsSet("ZORVEL_TEST_SHOTS"))
-            shot.save(qEnvironmentVariable("ZORVEL_TEST_SHOTS") + "/" + QTest::currentTestFunction() + ".png");
-        if (match->found)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 class TestFullScreen : public QObject
 {
@@ -48,8 +25,7 @@ private slots:
         ZorvelProcess zorvel(x, {"/s"});
         QVERIFY(zorvel.started());
         FieldOracle::Match match;
-        QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &match),
-                 qPrintable(QString("best candidate: %1 pixels differ").arg(match.mismatches)));
+        QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &match), mismatchText(match));
         QVERIFY(zorvel.running());
         QCOMPARE(x.run("xdotool", action), 0);
         QVERIFY(zorvel.waitForExit(5000));
@@ -68,12 +44,12 @@ private slots:
         // Moves arrive one by one; the window tolerates eleven of them.
         for (int i = 0; i < 11 && zorvel.running(); ++i) {
             QCOMPARE(x.run("xdotool", {"mousemove", QString::number(20 + 7 * i), "50"}), 0);
-            QTest::qWait(60);
+            zorvel.waitForExit(60);
         }
         QVERIFY(zorvel.running());
         for (int i = 0; i < 30 && zorvel.running(); ++i) {
             x.run("xdotool", {"mousemove", QString::number(200 - 3 * i), "150"});
-            QTest::qWait(60);
+            zorvel.waitForExit(60);
         }
         QVERIFY(zorvel.waitForExit(5000));
         QCOMPARE(zorvel.exitCode(), 0);
@@ -87,10 +63,8 @@ private slots:
         ZorvelProcess zorvel(x, {"/s"});
         QVERIFY(zorvel.started());
         FieldOracle::Match left, right;
-        QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &left),
-                 qPrintable(QString("left: %1 pixels differ").arg(left.mismatches)));
-        QVERIFY2(waitForField(x, QRect(320, 0, 320, 240), &right),
-                 qPrintable(QString("right: %1 pixels differ").arg(right.mismatches)));
+        QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &left), "left: " + mismatchText(left));
+        QVERIFY2(waitForField(x, QRect(320, 0, 320, 240), &right), "right: " + mismatchText(right));
         QCOMPARE(x.run("xdotool", {"key", "space"}), 0);
         QVERIFY(zorvel.waitForExit(5000));
         QCOMPARE(zorvel.exitCode(), 0);

@@ -1,9 +1,10 @@
 // The Windows resources of Zorvel.scr, checked as the system would read them:
 // the committed icon file, the resource script compiled by the cross tools, and
 // the Windows program as linked.
+#include "programrun.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -107,22 +108,6 @@ void readVersionNode(const QByteArray &d, int at, int end, QMap<QString, QString
     }
 }
 
-// Runs a tool to its end: true if it succeeded; its output as text or bytes.
-bool run(const QString &program, const QStringList &arguments, QString *text,
-         QByteArray *bytes = nullptr)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return false;
-    const QByteArray out = p.readAllStandardOutput();
-    if (text)
-        *text = QString::fromLocal8Bit(out);
-    if (bytes)
-        *bytes = out;
-    return true;
-}
-
 // What a Windows program may import and still be one file: the system's own DLLs.
 const QStringList windowsDlls = {
     "advapi32.dll", "comdlg32.dll", "crypt32.dll", "d3d9.dll", "dwmapi.dll", "gdi32.dll",
@@ -171,7 +156,7 @@ private slots:
         // The committed icon is what the generator draws now.
         QTemporaryDir dir;
         const QString fresh = dir.filePath("fresh.ico");
-        QCOMPARE(QProcess::execute(QStringLiteral(ZORVEL_ICONGEN), {fresh}), 0);
+        QCOMPARE(ProgramRun().run(QStringLiteral(ZORVEL_ICONGEN), {fresh}), 0);
         QFile a(fresh), b(resources + "/zorvel.ico");
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QVERIFY2(a.readAll() == b.readAll(), "regenerate with: cmake --build build --target zorvel_icon");
@@ -204,11 +189,11 @@ private slots:
             QSKIP("x86_64-w64-mingw32-windres is not installed");
         QTemporaryDir dir;
         const QString res = dir.filePath("zorvel.res");
-        QProcess p;
-        p.setWorkingDirectory(resources);
-        p.start(windres, {"-O", "res", "-i", "zorvel.rc", "-o", res});
-        QVERIFY(p.waitForFinished(60000));
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        ProgramRun compile;
+        compile.workingDirectory = resources;
+        compile.mergeErrors = true;
+        QVERIFY2(compile.run(windres, {"-O", "res", "-i", "zorvel.rc", "-o", res}) == 0,
+                 compile.output.constData());
         QFile f(res);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QVector<Resource> all = parseRes(f.readAll());
@@ -235,8 +220,9 @@ private slots:
         QSKIP("no Windows build of Zorvel.scr to look at (scripts/windows.sh makes one)");
 #else
         const QString exe = QStringLiteral(ZORVEL_WINDOWS_EXE);
-        QString headers;
-        QVERIFY(run("x86_64-w64-mingw32-objdump", {"-p", exe}, &headers));
+        ProgramRun tool;
+        QCOMPARE(tool.run("x86_64-w64-mingw32-objdump", {"-p", exe}), 0);
+        const QString headers = tool.text();
         QVERIFY2(headers.contains(QRegularExpression("Subsystem\\s+00000002\\s+\\(Windows GUI\\)")),
                  "not a GUI program");
         QStringList imports;
@@ -248,13 +234,13 @@ private slots:
             QVERIFY2(windowsDlls.contains(name), qPrintable(name + " is not one of Windows' own DLLs"));
 
         // icoutils reads the resources out of the program.
-        QString listing;
-        QVERIFY(run("wrestool", {"-l", "--type=3", exe}, &listing));
-        const int icons = listing.split('\n', Qt::SkipEmptyParts).size();
-        QByteArray groupData, versionData;
-        QVERIFY(run("wrestool", {"-x", "--raw", "--type=14", "--name=IDI_ICON1", exe}, nullptr, &groupData));
+        QCOMPARE(tool.run("wrestool", {"-l", "--type=3", exe}), 0);
+        const int icons = tool.text().split('\n', Qt::SkipEmptyParts).size();
+        QCOMPARE(tool.run("wrestool", {"-x", "--raw", "--type=14", "--name=IDI_ICON1", exe}), 0);
+        const QByteArray groupData = tool.output;
         QVERIFY2(!groupData.isEmpty(), "no icon group named IDI_ICON1");
-        QVERIFY(run("wrestool", {"-x", "--raw", "--type=16", exe}, nullptr, &versionData));
+        QCOMPARE(tool.run("wrestool", {"-x", "--raw", "--type=16", exe}), 0);
+        const QByteArray versionData = tool.output;
         QVERIFY(!versionData.isEmpty());
         checkIconsAndVersion(icons, groupData, versionData);
 #endif

@@ -3,7 +3,9 @@
 // outlives the program; with one there, Zorvel must still use it.
 #include "fieldonscreen.h"
 #include "testhostprocess.h"
+#include "programrun.h"
 #include "xserver.h"
+#include "zorvelprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,14 +87,14 @@ public:
 private:
     QString call(const QString &method, const QStringList &arguments) const
     {
-        QProcess send;
-        send.start(QStringLiteral("dbus-send"),
-                   QStringList{"--bus=" + QString::fromLatin1(address), "--print-reply",
-                               "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                               "org.freedesktop.DBus." + method}
-                       + arguments);
-        send.waitForFinished(10000);
-        return QString::fromLocal8Bit(send.readAllStandardOutput());
+        ProgramRun send;
+        send.timeoutMs = 10000;
+        send.run(QStringLiteral("dbus-send"),
+                 QStringList{"--bus=" + QString::fromLatin1(address), "--print-reply",
+                             "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                             "org.freedesktop.DBus." + method}
+                     + arguments);
+        return send.text();
     }
 
     QProcess daemon;
@@ -105,19 +107,6 @@ class TestSessionBus : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qunsetenv("XSCREENSAVER_WINDOW");
-        busAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-    void cleanup()
-    {
-        if (busAddress.isNull())
-            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        else
-            qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress);
-    }
-
     // Every mode, with no bus in the environment (unset or empty): no bus is
     // started for its display, while it runs or after it has ended.
     void startsNoBus_data()
@@ -138,13 +127,13 @@ private slots:
         const QList<qint64> existing = busProcessesOn(x.display());
         TestHostProcess host(x);
         QVERIFY(host.started());
+        QProcessEnvironment env = x.environment();
         if (empty)
-            qputenv("DBUS_SESSION_BUS_ADDRESS", "");
+            env.insert("DBUS_SESSION_BUS_ADDRESS", "");
         else
-            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("XSCREENSAVER_WINDOW", QByteArray::number(host.host));
-        ZorvelProcess zorvel(x, arguments);
-        qunsetenv("XSCREENSAVER_WINDOW");
+            env.remove("DBUS_SESSION_BUS_ADDRESS");
+        env.insert("XSCREENSAVER_WINDOW", QString::number(host.host));
+        ZorvelProcess zorvel(env, ZORVEL_EXE, arguments);
         QVERIFY(zorvel.started());
         // Shown means the toolkit is up, its D-Bus attempts included.
         FieldOracle::Match match;
@@ -178,17 +167,15 @@ private slots:
         const QList<qint64> existing = busProcessesOn(x.display());
         SessionBus bus;
         QVERIFY(bus.address.startsWith("unix:"));
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address);
-        ZorvelProcess zorvel(x, {"/s"});
+        QProcessEnvironment variables;
+        variables.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(bus.address));
+        ZorvelProcess zorvel(x, {"/s"}, variables);
         QVERIFY(zorvel.started());
         FieldOracle::Match match;
         QVERIFY2(waitForField(x, QRect(0, 0, 320, 260), &match), mismatchText(match));
         QVERIFY(bus.clientPids().contains(zorvel.pid()));
         QVERIFY(busProcessesOn(x.display(), existing).isEmpty());
     }
-
-private:
-    QByteArray busAddress;
 };
 
 QTEST_GUILESS_MAIN(TestSessionBus)

@@ -2,20 +2,12 @@
 // sees, what their buttons and keys do, and the exit code.
 #include "dialogtwins.h"
 #include "fakehandler.h"
+#include "testshots.h"
 #include "xserver.h"
 #include "xwindows.h"
+#include "zorvelprocess.h"
 
 #include <QtTest>
-
-namespace {
-
-void saveShot(const XServer &x, const QString &name)
-{
-    if (qEnvironmentVariableIsSet("ZORVEL_TEST_SHOTS"))
-        x.screenshot().save(qEnvironmentVariable("ZORVEL_TEST_SHOTS") + "/" + name + ".png");
-}
-
-} // namespace
 
 class TestConfiguration : public QObject
 {
@@ -58,8 +50,7 @@ private slots:
         const QString settings = findWindow(x, "^Settings$");
         QVERIFY2(!settings.isEmpty(), qPrintable(zorvel.errorOutput()));
         QCOMPARE(windowGeometry(x, settings).size(), twins->settings.size());
-        QTest::qWait(300);
-        QVERIFY(zorvel.running());
+        QVERIFY(!zorvel.waitForExit(300));
         if (escape)
             QCOMPARE(pressKey(x, settings, "Escape"), 0);
         else
@@ -138,7 +129,7 @@ private slots:
             QCOMPARE(windowName(x, about), title);
             QCOMPARE(windowGeometry(x, about).size(), twins->about.size());
             if (opening == 0 && fileName.isEmpty())
-                saveShot(x, "about");
+                saveTestShot(x.screenshot(), "about");
             // Escape closes the About dialog only.
             QCOMPARE(pressKey(x, about, "Escape"), 0);
             QTRY_VERIFY_WITH_TIMEOUT(!windowExists(x, about), 5000);
@@ -146,7 +137,7 @@ private slots:
             QVERIFY(windowExists(x, settings));
         }
         if (fileName.isEmpty())
-            saveShot(x, "settings");
+            saveTestShot(x.screenshot(), "settings");
         QCOMPARE(click(x, settings, twins->settingsOk), 0);
         QVERIFY(zorvel.waitForExit(5000));
         QCOMPARE(zorvel.exitCode(), 0);
@@ -175,7 +166,7 @@ private slots:
         QVERIFY(handler.install());
         XServer x;
         QVERIFY(x.startXvfb(800, 600, dpi));
-        ZorvelProcess zorvel(x, {}, executable);
+        ZorvelProcess zorvel(x, {}, handler.environment(), executable);
         QVERIFY(zorvel.started());
         const QString settings = findWindow(x, "^Settings$");
         QVERIFY(!settings.isEmpty());
@@ -199,8 +190,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("<title>How the colour field is computed</title>"));
         // The About dialog stays open over the settings dialog.
-        QTest::qWait(500);
-        QVERIFY(zorvel.running());
+        QVERIFY(!zorvel.waitForExit(500));
         QVERIFY(windowExists(x, about));
         QCOMPARE(pressKey(x, about, "Escape"), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!windowExists(x, about), 5000);

@@ -1,5 +1,7 @@
 // The About dialog built in this process: its widgets, its texts and its links.
+#include "fakehandler.h"
 #include "qtdialogabout.h"
+#include "scopedenv.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -49,21 +52,15 @@ class TestQtDialogAbout : public QObject
     Q_OBJECT
 
 private:
-    // Stands in for the desktop's default handler: records what it is asked to open.
-    QTemporaryDir handlerDir;
-    QString opened;
+    // The dialog opens its links through this process's PATH.
+    FakeHandler handler;
+    std::unique_ptr<ScopedEnv> path;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(handlerDir.isValid());
-        opened = handlerDir.filePath("opened.txt");
-        QFile script(handlerDir.filePath("xdg-open"));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner);
-        qputenv("PATH", handlerDir.path().toLocal8Bit() + ':' + qgetenv("PATH"));
+        QVERIFY(handler.install());
+        path = std::make_unique<ScopedEnv>("PATH", handler.searchPath());
     }
 
     void widgetTree()
@@ -227,18 +224,15 @@ private slots:
 
         // The handler is asked to open the link, and the dialog stays.
         QTest::mouseClick(publication, Qt::LeftButton, Qt::NoModifier, publication->rect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(opened).size() > 0, 10000);
-        QFile record(opened);
-        QVERIFY(record.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(record.readAll()),
-                 linkTarget(publication).toString(QUrl::FullyEncoded) + "\n");
+        QTRY_VERIFY_WITH_TIMEOUT(!handler.opened().isEmpty(), 10000);
+        const QStringList link{linkTarget(publication).toString(QUrl::FullyEncoded)};
+        QCOMPARE(handler.opened(), link);
         QVERIFY(dialog.isVisible());
 
         // The address is shown as a link but opens nothing.
-        const qint64 before = QFileInfo(opened).size();
         QTest::mouseClick(email, Qt::LeftButton, Qt::NoModifier, email->rect().center());
         QTest::qWait(1500);
-        QCOMPARE(QFileInfo(opened).size(), before);
+        QCOMPARE(handler.opened(), link);
         QVERIFY(dialog.isVisible());
     }
 };

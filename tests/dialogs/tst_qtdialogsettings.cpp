@@ -180,9 +180,9 @@ private slots:
                     && round.about->parentWidget() == &settings;
                 round.settingsVisible = settings.isVisible();
                 round.framesBefore = ZorvelProbe::frame(preview);
-                QDeadlineTimer deadline(10000);
-                while (ZorvelProbe::frame(preview) < round.framesBefore + 3 && !deadline.hasExpired())
-                    QTest::qWait(20);
+                // framesAfter tells whether it did.
+                static_cast<void>(QTest::qWaitFor(
+                    [&] { return ZorvelProbe::frame(preview) >= round.framesBefore + 3; }, 10000));
                 round.framesAfter = ZorvelProbe::frame(preview);
                 if (escape) {
                     QTest::keyClick(round.about, Qt::Key_Escape);

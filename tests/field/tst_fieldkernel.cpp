@@ -265,7 +265,8 @@ private slots:
 
     void edgesLandOnTheirEntries()
     {
-        // What the clamp, the truncation and the two folds give at the edges, spelled out.
+        // What the clamp, the truncation and the two folds give at the edges, spelled
+        // out; values the formula cannot produce land inside the table all the same.
         QVector<QRgb> table(5000);
         for (int i = 0; i < 5000; ++i)
             table[i] = QRgb(i);
@@ -284,6 +285,7 @@ private slots:
             {heightFor(o, 5000.5), 0},
             {heightFor(o, 7500.25), 2500},
             {heightFor(o, 9999.0), 4999},
+            {0.49995, 4999}, // 9999.5
             {heightFor(o, 10000.0), 0},
             {1e300, 0},
             {-1e300, 0},
@@ -358,21 +360,6 @@ private slots:
         for (int i = 0; i < whole.height(); ++i)
             for (int j = 0; j < whole.width(); ++j)
                 QCOMPARE(whole.pixel(j, i) == 0xff345678u, i >= h || j >= w);
-    }
-
-    void rowStaysInTable()
-    {
-        // Values the formula cannot produce still land inside the table.
-        QVector<QRgb> table(5000);
-        for (int i = 0; i < 5000; ++i)
-            table[i] = QRgb(i);
-        const double field[] = {-1e300, 1e300, std::nan(""), INFINITY, -INFINITY, 0.5, 0.49995};
-        QRgb out[7];
-        FieldKernel::renderRow(field, out, 7, 0.5, table.constData());
-        for (QRgb v : out)
-            QVERIFY(v < 5000);
-        QCOMPARE(out[5], QRgb(0));   // 10000 is entry 0
-        QCOMPARE(out[6], QRgb(4999)); // 9999
     }
 };
 

@@ -1,6 +1,7 @@
 // HostWindow on X11 fed with hostile handles: what the command line and
 // XSCREENSAVER_WINDOW can name, windows that are gone, things that are no window.
 #include "hostwindow.h"
+#include "scopedenv.h"
 
 #include <QX11Info>
 #include <QtTest>
@@ -45,7 +46,6 @@ class TestHostWindow : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(QX11Info::isPlatformX11()); }
-    void cleanup() { qunsetenv("XSCREENSAVER_WINDOW"); }
 
     void fromEnvironment_data()
     {
@@ -80,8 +80,7 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(bool, found);
         QFETCH(int, handle);
-        if (!value.isNull())
-            qputenv("XSCREENSAVER_WINDOW", value);
+        const ScopedEnv variable("XSCREENSAVER_WINDOW", value);
         int read = -7;
         QCOMPARE(HostWindow::fromEnvironment(&read), found);
         // Nothing is written when there is no window to name.

@@ -3,11 +3,56 @@
 #include "fieldonscreen.h"
 #include "testhostprocess.h"
 #include "xserver.h"
+#include "zorvelprocess.h"
 
 #include <QDeadlineTimer>
 #include <QtTest>
+#include <memory>
 
 namespace {
+
+// A private server with the stand-in host on it, and Zorvel started there.
+struct HostedPreview
+{
+    // The server, `screen` large, and the host on it.
+    bool startHost(QSize screen = QSize(320, 260), const QStringList &serverArguments = {})
+    {
+        if (!x.startXvfb(screen.width(), screen.height(), 96, serverArguments))
+            return false;
+        host = std::make_unique<TestHostProcess>(x);
+        return host->started();
+    }
+    // Zorvel, with the host's id put into its arguments and variables for %d
+    // (decimal) and %x (hexadecimal).
+    bool startZorvel(QStringList arguments, const QProcessEnvironment &variables = {})
+    {
+        for (QString &a : arguments)
+            a = withId(a);
+        QProcessEnvironment extra;
+        for (const QString &name : variables.keys())
+            extra.insert(name, withId(variables.value(name)));
+        zorvel = std::make_unique<ZorvelProcess>(x, arguments, extra);
+        return zorvel->started();
+    }
+    QString withId(QString text) const
+    {
+        const quint32 id = host ? host->host : 0;
+        return text.replace("%x", QString::number(id, 16)).replace("%d", QString::number(id));
+    }
+
+    XServer x;
+    std::unique_ptr<TestHostProcess> host;
+    std::unique_ptr<ZorvelProcess> zorvel;
+};
+
+// XSCREENSAVER_WINDOW as xscreensaver sets it; nothing for a null value.
+QProcessEnvironment windowVariable(const QString &value)
+{
+    QProcessEnvironment env;
+    if (!value.isNull())
+        env.insert("XSCREENSAVER_WINDOW", value);
+    return env;
+}
 
 // Watches the server until the process ends (or `ms` pass); true if any window
 // of it was ever viewable. The host windows carry no class, Qt's always do.
@@ -39,45 +84,37 @@ class TestPreview : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // Only the tests that want it set it, for the one process they start.
-        qunsetenv("XSCREENSAVER_WINDOW");
-    }
-
     void drawsInTheHostAndKeepsItsFirstSize()
     {
-        XServer x;
-        QVERIFY(x.startXvfb(320, 260));
-        TestHostProcess host(x);
-        QVERIFY(host.started());
-        ZorvelProcess zorvel(x, {"/p", QString::number(host.host)});
-        QVERIFY(zorvel.started());
+        HostedPreview p;
+        QVERIFY(p.startHost());
+        QVERIFY(p.startZorvel({"/p", "%d"}));
         FieldOracle::Match match;
-        QVERIFY2(waitForField(x, host.area, &match), mismatchText(match));
+        QVERIFY2(waitForField(p.x, p.host->area, &match), mismatchText(match));
 
-        const QRect first = host.area;
-        QVERIFY(host.command("resize 240 180"));
-        QTest::qWait(1500);
-        QVERIFY2(waitForField(x, first, &match), mismatchText(match));
-        const QImage shot = x.screenshot();
-        QVERIFY(plain(shot, QRect(first.right() + 1, first.top(), 40, 180), host.colour));
-        QVERIFY(plain(shot, QRect(first.left(), first.bottom() + 1, 240, 30), host.colour));
-        QVERIFY(zorvel.running());
+        const QRect first = p.host->area;
+        QVERIFY(p.host->command("resize 240 180"));
+        // Frames drawn well after the resize (40 ticks), still of the first size.
+        FieldSearch later;
+        later.minFrame = match.frame + 40;
+        later.maxFrame = later.minFrame + maxFieldFrame;
+        QVERIFY2(waitForField(p.x, first, &match, later), mismatchText(match));
+        const QImage shot = p.x.screenshot();
+        QVERIFY(plain(shot, QRect(first.right() + 1, first.top(), 40, 180), p.host->colour));
+        QVERIFY(plain(shot, QRect(first.left(), first.bottom() + 1, 240, 30), p.host->colour));
+        QVERIFY(p.zorvel->running());
     }
 
     void inputChangesNothing()
     {
-        XServer x;
-        QVERIFY(x.startXvfb(320, 260));
-        TestHostProcess host(x);
-        QVERIFY(host.started());
-        ZorvelProcess zorvel(x, {"/p", QString::number(host.host)});
-        QVERIFY(zorvel.started());
+        HostedPreview p;
+        QVERIFY(p.startHost());
+        QVERIFY(p.startZorvel({"/p", "%d"}));
+        const XServer &x = p.x;
         FieldOracle::Match before;
-        QVERIFY2(waitForField(x, host.area, &before), mismatchText(before));
+        QVERIFY2(waitForField(x, p.host->area, &before), mismatchText(before));
 
-        const QPoint centre = host.area.center();
+        const QPoint centre = p.host->area.center();
         for (int i = 0; i < 15; ++i)
             QCOMPARE(x.run("xdotool", {"mousemove", QString::number(centre.x() - 20 + 3 * i),
                                        QString::number(centre.y())}),
@@ -87,8 +124,8 @@ private slots:
         QCOMPARE(x.run("xdotool", {"key", "a", "shift", "Escape", "space"}), 0);
 
         FieldOracle::Match after;
-        QVERIFY2(waitForField(x, host.area, &after), mismatchText(after));
-        QVERIFY(zorvel.running());
+        QVERIFY2(waitForField(x, p.host->area, &after), mismatchText(after));
+        QVERIFY(p.zorvel->running());
         QVERIFY2(after.frame > before.frame,
                  qPrintable(QString("frame %1, then %2").arg(before.frame).arg(after.frame)));
     }
@@ -103,17 +140,15 @@ private slots:
     void endsWhenTheHostGoes()
     {
         QFETCH(QByteArray, command);
-        XServer x;
-        QVERIFY(x.startXvfb(320, 260));
-        TestHostProcess host(x);
-        QVERIFY(host.started());
-        ZorvelProcess zorvel(x, {"/p", QString::number(host.host)});
-        QVERIFY(zorvel.started());
+        HostedPreview p;
+        QVERIFY(p.startHost());
+        QVERIFY(p.startZorvel({"/p", "%d"}));
+        ZorvelProcess &zorvel = *p.zorvel;
         FieldOracle::Match match;
-        QVERIFY2(waitForField(x, host.area, &match), mismatchText(match));
+        QVERIFY2(waitForField(p.x, p.host->area, &match), mismatchText(match));
         QVERIFY(zorvel.running());
 
-        QVERIFY(host.command(command));
+        QVERIFY(p.host->command(command));
         QVERIFY(zorvel.waitForExit(5000));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
@@ -139,17 +174,15 @@ private slots:
     void endsOnABadHandle()
     {
         QFETCH(QString, handle);
-        XServer x;
-        QVERIFY(x.startXvfb(320, 260));
-        TestHostProcess host(x);
-        QVERIFY(host.started());
+        HostedPreview p;
+        QVERIFY(p.startHost());
         if (handle.isEmpty()) {
-            handle = QString::number(host.host);
-            QVERIFY(host.command("destroy-host"));
+            handle = "%d";
+            QVERIFY(p.host->command("destroy-host"));
         }
-        ZorvelProcess zorvel(x, {"/p", handle});
-        QVERIFY(zorvel.started());
-        QVERIFY(!showedAWindow(x, zorvel, 5000));
+        QVERIFY(p.startZorvel({"/p", handle}));
+        ZorvelProcess &zorvel = *p.zorvel;
+        QVERIFY(!showedAWindow(p.x, zorvel, 5000));
         QVERIFY(zorvel.waitForExit(5000));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
@@ -182,10 +215,8 @@ private slots:
         QFETCH(QByteArray, environment);
         XServer x;
         QVERIFY(x.startXvfb(320, 260));
-        if (!environment.isNull())
-            qputenv("XSCREENSAVER_WINDOW", environment);
-        ZorvelProcess zorvel(x, arguments);
-        qunsetenv("XSCREENSAVER_WINDOW");
+        ZorvelProcess zorvel(x, arguments,
+                             windowVariable(environment.isNull() ? QString() : QString::fromLatin1(environment)));
         QVERIFY(zorvel.started());
         QVERIFY(!showedAWindow(x, zorvel, 5000));
         QVERIFY(zorvel.waitForExit(5000));
@@ -211,17 +242,15 @@ private slots:
     void endsWhenTheHostGoesAtStart()
     {
         QFETCH(int, delay);
-        XServer x;
+        HostedPreview p;
         // Without MIT-SHM: Mesa's software GLX (22.3) keeps writing into a shared
         // image it has already detached when the window vanishes while it first
         // draws, and crashes inside the driver before any event can reach us.
-        QVERIFY(x.startXvfb(320, 260, 96, {"-extension", "MIT-SHM"}));
-        TestHostProcess host(x);
-        QVERIFY(host.started());
-        ZorvelProcess zorvel(x, {"/p", QString::number(host.host)});
-        QVERIFY(zorvel.started());
+        QVERIFY(p.startHost(QSize(320, 260), {"-extension", "MIT-SHM"}));
+        QVERIFY(p.startZorvel({"/p", "%d"}));
+        ZorvelProcess &zorvel = *p.zorvel;
         QTest::qWait(delay);
-        QVERIFY(host.command("destroy-host"));
+        QVERIFY(p.host->command("destroy-host"));
         QVERIFY(zorvel.waitForExit(10000));
         QVERIFY2(!zorvel.crashed() && zorvel.exitCode() == 0,
                  qPrintable(QString("%1 with code %2: %3")
@@ -237,36 +266,25 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("environment");
-        QTest::newRow("-root, hexadecimal id") << QStringList{"-root"} << "0x%1";
-        QTest::newRow("--root, decimal id") << QStringList{"--root"} << "%2";
-        QTest::newRow("-window-id") << QStringList{"-window-id", "%2"} << QString();
+        QTest::newRow("-root, hexadecimal id") << QStringList{"-root"} << "0x%x";
+        QTest::newRow("--root, decimal id") << QStringList{"--root"} << "%d";
+        QTest::newRow("-window-id") << QStringList{"-window-id", "%d"} << QString();
         // xscreensaver's settings pane: the id after --window-id is hexadecimal.
         QTest::newRow("--root --window-id 0x…")
-            << QStringList{"--root", "--window-id", "0x%1"} << "0x%1";
+            << QStringList{"--root", "--window-id", "0x%x"} << "0x%x";
     }
     void runsAsADisplayMode()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, environment);
-        XServer x;
-        QVERIFY(x.startXvfb(320, 260));
-        TestHostProcess host(x);
-        QVERIFY(host.started());
-        const auto withId = [&](QString text) {
-            return text.replace("%1", QString::number(host.host, 16))
-                .replace("%2", QString::number(host.host));
-        };
-        for (QString &a : arguments)
-            a = withId(a);
-        if (!environment.isNull())
-            qputenv("XSCREENSAVER_WINDOW", withId(environment).toLatin1());
-        ZorvelProcess zorvel(x, arguments);
-        qunsetenv("XSCREENSAVER_WINDOW");
-        QVERIFY(zorvel.started());
+        HostedPreview p;
+        QVERIFY(p.startHost());
+        QVERIFY(p.startZorvel(arguments, windowVariable(environment)));
+        ZorvelProcess &zorvel = *p.zorvel;
         FieldOracle::Match match;
-        QVERIFY2(waitForField(x, host.area, &match), mismatchText(match));
+        QVERIFY2(waitForField(p.x, p.host->area, &match), mismatchText(match));
 
-        QVERIFY(host.command("unmap-host"));
+        QVERIFY(p.host->command("unmap-host"));
         QVERIFY(zorvel.waitForExit(5000));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
@@ -282,22 +300,18 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("fromEnvironment");
         QTest::newRow("-root, XSCREENSAVER_WINDOW") << QStringList{"-root"} << true;
-        QTest::newRow("-window-id") << QStringList{"-window-id", "%1"} << false;
+        QTest::newRow("-window-id") << QStringList{"-window-id", "%d"} << false;
     }
     void displayModeFollowsItsWindow()
     {
         QFETCH(QStringList, arguments);
         QFETCH(bool, fromEnvironment);
-        XServer x;
-        QVERIFY(x.startXvfb(640, 480));
-        TestHostProcess host(x);
-        QVERIFY(host.started());
-        arguments.replaceInStrings("%1", QString::number(host.host));
-        if (fromEnvironment)
-            qputenv("XSCREENSAVER_WINDOW", QByteArray::number(host.host));
-        ZorvelProcess zorvel(x, arguments);
-        qunsetenv("XSCREENSAVER_WINDOW");
-        QVERIFY(zorvel.started());
+        HostedPreview p;
+        QVERIFY(p.startHost(QSize(640, 480)));
+        QVERIFY(p.startZorvel(arguments, windowVariable(fromEnvironment ? "%d" : QString())));
+        ZorvelProcess &zorvel = *p.zorvel;
+        TestHostProcess &host = *p.host;
+        const XServer &x = p.x;
         FieldOracle::Match match;
         QVERIFY2(waitForField(x, host.area, &match), mismatchText(match));
 

@@ -1,5 +1,7 @@
 #include "hostsession.h"
 
+#include "programrun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -8,6 +10,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Tells the account made here from one of the same name made otherwise.
+constexpr const char *comment = "Zorvel host tests";
 
 QByteArray readProc(qint64 pid, const char *what)
 {
@@ -39,15 +44,15 @@ bool writeOwned(const QString &path, const QByteArray &text, const TestUser &use
 bool TestUser::ensure(QString *why)
 {
     if (!getpwnam(name)) {
-        QProcess add;
-        add.setProcessChannelMode(QProcess::MergedChannels);
-        add.start(QStringLiteral("useradd"),
-                  {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
-                   QStringLiteral("--home-dir"), QStringLiteral("/nonexistent"),
-                   QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
-                   QString::fromLatin1(name)});
-        add.waitForFinished(30000);
-        *why = QString::fromLocal8Bit(add.readAll());
+        ProgramRun add;
+        add.mergeErrors = true;
+        add.timeoutMs = 30000;
+        add.run(QStringLiteral("useradd"),
+                {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
+                 QStringLiteral("--home-dir"), QStringLiteral("/nonexistent"),
+                 QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"),
+                 QStringLiteral("--comment"), QString::fromLatin1(comment), QString::fromLatin1(name)});
+        *why = add.text();
     }
     const passwd *entry = getpwnam(name);
     if (!entry)
@@ -55,6 +60,20 @@ bool TestUser::ensure(QString *why)
     uid = entry->pw_uid;
     gid = entry->pw_gid;
     return true;
+}
+
+bool TestUser::remove(QString *why)
+{
+    const passwd *entry = getpwnam(name);
+    if (!entry || qstrcmp(entry->pw_gecos, comment) != 0)
+        return true;
+    endAll();
+    ProgramRun del;
+    del.mergeErrors = true;
+    del.timeoutMs = 30000;
+    const int code = del.run(QStringLiteral("userdel"), {QString::fromLatin1(name)});
+    *why = del.text();
+    return code == 0 && !getpwnam(name);
 }
 
 QList<UserProcess> TestUser::processes() const
@@ -87,11 +106,7 @@ void TestUser::endAll() const
         QList<UserProcess> left = processes();
         for (const UserProcess &process : left)
             ::kill(pid_t(process.pid), signal);
-        for (int k = 0; k < 30 && !left.isEmpty(); ++k) {
-            QTest::qWait(100);
-            left = processes();
-        }
-        if (left.isEmpty())
+        if (QTest::qWaitFor([this] { return processes().isEmpty(); }, 3000))
             return;
     }
 }
@@ -176,19 +191,21 @@ bool HostSession::start(QString *why)
     }
 
     // Ready once its command client gets an answer.
-    for (int k = 0; k < 100; ++k) {
-        QTest::qWait(200);
-        if (daemon.state() == QProcess::NotRunning)
-            break;
-        if (host == MateScreensaver && busAddress.isEmpty()) {
-            QFile bus(home.filePath(QStringLiteral("bus")));
-            if (!bus.open(QIODevice::ReadOnly))
-                continue;
-            busAddress = QString::fromLocal8Bit(bus.readAll().trimmed());
-        }
-        if (command(host == Xscreensaver ? QStringLiteral("time") : QStringLiteral("query")) == 0)
-            return true;
-    }
+    const bool ready = QTest::qWaitFor(
+        [this] {
+            if (daemon.state() == QProcess::NotRunning)
+                return true;
+            if (host == MateScreensaver && busAddress.isEmpty()) {
+                QFile bus(home.filePath(QStringLiteral("bus")));
+                if (!bus.open(QIODevice::ReadOnly))
+                    return false;
+                busAddress = QString::fromLocal8Bit(bus.readAll().trimmed());
+            }
+            return command(host == Xscreensaver ? QStringLiteral("time") : QStringLiteral("query")) == 0;
+        },
+        30000);
+    if (ready && daemon.state() != QProcess::NotRunning)
+        return true;
     *why = QStringLiteral("the daemon did not take commands: ") + log();
     return false;
 }
@@ -198,17 +215,13 @@ int HostSession::command(const QString &verb, QString *text)
     const QStringList line = userCommand(host == Xscreensaver
                                              ? QStringList{QStringLiteral("xscreensaver-command"), "-" + verb}
                                              : QStringList{QStringLiteral("mate-screensaver-command"), "--" + verb});
-    QProcess client;
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(line.first(), line.mid(1));
-    if (!client.waitForFinished(20000)) {
-        client.kill();
-        client.waitForFinished(2000);
-        return -1;
-    }
+    ProgramRun client;
+    client.mergeErrors = true;
+    client.timeoutMs = 20000;
+    const int code = client.run(line.first(), line.mid(1));
     if (text)
-        *text = QString::fromLocal8Bit(client.readAll());
-    return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+        *text = client.text();
+    return code;
 }
 
 bool HostSession::blanked()

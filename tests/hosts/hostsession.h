@@ -2,7 +2,6 @@
 
 #include "xserver.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -24,8 +23,12 @@ class TestUser
 public:
     static constexpr const char *name = "zorvel-hosts";
 
-    // Looks the account up, or adds it as a system user without a home.
+    // Looks the account up, or adds it as a system user without a home, marked
+    // as the tests' own in its comment field.
     bool ensure(QString *why);
+    // Removes the account (and its group) if it is the tests' own, this run's
+    // or one left by a run cut short; its processes are ended first.
+    bool remove(QString *why);
     uid_t uid = 0;
     gid_t gid = 0;
 

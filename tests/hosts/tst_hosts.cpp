@@ -4,13 +4,13 @@
 // unprivileged user on private X servers, each with Zorvel as its only mode.
 #include "fieldonscreen.h"
 #include "hostsession.h"
+#include "programrun.h"
 #include "xserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QtTest>
-#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -24,18 +24,16 @@ const QString marker = QStringLiteral("/var/tmp/zorvel-hosts.installed");
 // user: one at a time.
 const QString lockPath = QStringLiteral("/var/tmp/zorvel-hosts.lock");
 
-int run(const QString &program, const QStringList &arguments, QString *output, int ms = 300000)
+// A packaging tool run to its end (five minutes at most); its exit code and what it said.
+int run(const QString &program, const QStringList &arguments, QString *output)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(ms);
-    if (!finished)
-        process.kill();
-    process.waitForFinished(2000);
+    ProgramRun tool;
+    tool.mergeErrors = true;
+    tool.timeoutMs = 300000;
+    const int code = tool.run(program, arguments);
     if (output)
-        *output = QString::fromLocal8Bit(process.readAll());
-    return finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        *output = tool.text();
+    return code;
 }
 
 bool packageInstalled()
@@ -51,18 +49,6 @@ bool removePackage(QString *output)
         && !packageInstalled();
 }
 
-bool waitUntil(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.hasExpired(ms))
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
 } // namespace
 
 class TestHosts : public QObject
@@ -70,7 +56,7 @@ class TestHosts : public QObject
     Q_OBJECT
 
 public:
-    ~TestHosts() override { cleanUp(); }
+    ~TestHosts() override { cleanUp(nullptr, true); }
 
 private:
     TestUser user;
@@ -79,8 +65,9 @@ private:
     QString package;
     bool installed = false;
 
-    // Ends the test user's processes and removes a package this test installed.
-    bool cleanUp(QString *output = nullptr)
+    // Ends the test user's processes and removes a package this test installed;
+    // at the end of the run, the test user and the lock file too.
+    bool cleanUp(QString *output = nullptr, bool end = false)
     {
         if (!lock.isLocked())
             return true;
@@ -93,6 +80,14 @@ private:
         }
         installed = false;
         QFile::remove(marker);
+        if (!end)
+            return true;
+        if (!user.remove(&text)) {
+            if (output)
+                *output = text;
+            return false;
+        }
+        lock.unlock();
         return true;
     }
 
@@ -112,7 +107,7 @@ private:
     {
         QVERIFY2(session.stop(), qPrintable(session.log()));
         QList<UserProcess> left;
-        if (waitUntil([&] { return (left = user.processes()).isEmpty(); }, 10000))
+        if (QTest::qWaitFor([&] { return (left = user.processes()).isEmpty(); }, 10000))
             return;
         QStringList commands;
         for (const UserProcess &process : left)
@@ -165,7 +160,7 @@ private slots:
     {
         const bool ours = installed;
         QString output;
-        QVERIFY2(cleanUp(&output), qPrintable(output));
+        QVERIFY2(cleanUp(&output, true), qPrintable(output));
         QVERIFY(!ours || !QFileInfo::exists(installedProgram));
     }
 
@@ -193,14 +188,14 @@ private slots:
 
         QCOMPARE(session.command("activate"), 0);
         QList<qint64> first;
-        QVERIFY2(waitUntil([&] { return (first = zorvels()).size() == 1; }, 15000),
+        QVERIFY2(QTest::qWaitFor([&] { return (first = zorvels()).size() == 1; }, 15000),
                  qPrintable(session.log()));
         QVERIFY2(waitForField(x, screen, &match), mismatchText(match) + ' ' + session.log().toLocal8Bit());
 
         // A fresh Zorvel, and the old one gone.
         QCOMPARE(session.command("cycle"), 0);
         QList<qint64> now;
-        QVERIFY2(waitUntil([&] { return (now = zorvels()).size() == 1 && now != first; }, 15000),
+        QVERIFY2(QTest::qWaitFor([&] { return (now = zorvels()).size() == 1 && now != first; }, 15000),
                  qPrintable(session.log()));
         QVERIFY2(waitForField(x, screen, &match), mismatchText(match) + ' ' + session.log().toLocal8Bit());
         QCOMPARE(zorvels(), now);
@@ -209,7 +204,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(session.command("deactivate"), 0);
-        QVERIFY2(waitUntil([&] { return zorvels().isEmpty(); }, 5000), qPrintable(session.log()));
+        QVERIFY2(QTest::qWaitFor([&] { return zorvels().isEmpty(); }, 5000), qPrintable(session.log()));
         qInfo("no Zorvel %lld ms after the deactivation command was sent", timer.elapsed());
 
         checkNothingLeft(session);
@@ -239,7 +234,7 @@ private slots:
         FieldOracle::Match match;
 
         QCOMPARE(session.command("activate"), 0);
-        QVERIFY2(waitUntil([&] { return zorvels().size() == 1; }, 15000), qPrintable(session.log()));
+        QVERIFY2(QTest::qWaitFor([&] { return zorvels().size() == 1; }, 15000), qPrintable(session.log()));
         QVERIFY2(waitForField(x, QRect(0, 0, 640, 480), &match),
                  mismatchText(match) + ' ' + session.log().toLocal8Bit());
         QVERIFY(session.blanked());
@@ -247,8 +242,8 @@ private slots:
         QCOMPARE(x.run("xrandr", {"--output", "DUMMY0", "--mode", "800x600"}), 0);
         QCOMPARE(x.screenshot().size(), QSize(800, 600));
         if (!staysBlanked) {
-            QVERIFY(waitUntil([&] { return !session.blanked(); }, 10000));
-            QVERIFY2(waitUntil([&] { return zorvels().isEmpty(); }, 5000), qPrintable(session.log()));
+            QVERIFY(QTest::qWaitFor([&] { return !session.blanked(); }, 10000));
+            QVERIFY2(QTest::qWaitFor([&] { return zorvels().isEmpty(); }, 5000), qPrintable(session.log()));
             checkNothingLeft(session);
             return;
         }
@@ -261,7 +256,7 @@ private slots:
         }
         QVERIFY(session.blanked());
         QCOMPARE(session.command("deactivate"), 0);
-        QVERIFY2(waitUntil([&] { return zorvels().isEmpty(); }, 5000), qPrintable(session.log()));
+        QVERIFY2(QTest::qWaitFor([&] { return zorvels().isEmpty(); }, 5000), qPrintable(session.log()));
         checkNothingLeft(session);
     }
 };

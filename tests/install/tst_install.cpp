@@ -4,9 +4,11 @@
 #include "dialogtwins.h"
 #include "fakehandler.h"
 #include "fieldonscreen.h"
+#include "programrun.h"
 #include "testhostprocess.h"
 #include "xserver.h"
 #include "xwindows.h"
+#include "zorvelprocess.h"
 
 #include <QDirIterator>
 #include <QImageReader>
@@ -25,31 +27,6 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Sets an environment variable for the processes started while it lives.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : name(name)
-        , old(qgetenv(name))
-        , wasSet(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (wasSet)
-            qputenv(name, old);
-        else
-            qunsetenv(name);
-    }
-
-private:
-    const char *name;
-    QByteArray old;
-    bool wasSet;
-};
-
 } // namespace
 
 class TestInstall : public QObject
@@ -66,17 +43,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY(staging.isValid());
-        QProcess install;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DESTDIR", staging.path());
-        install.setProcessEnvironment(env);
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(CMAKE_EXE, {"--install", ZORVEL_BUILD_DIR, "--prefix", "/usr"});
-        QVERIFY(install.waitForFinished(120000));
-        installLog = QString::fromLocal8Bit(install.readAll());
-        QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
-                 qPrintable(installLog));
-        qunsetenv("XSCREENSAVER_WINDOW");
+        ProgramRun install;
+        install.environment.insert("DESTDIR", staging.path());
+        install.mergeErrors = true;
+        install.timeoutMs = 120000;
+        const int code = install.run(CMAKE_EXE, {"--install", ZORVEL_BUILD_DIR, "--prefix", "/usr"});
+        installLog = install.text();
+        QVERIFY2(code == 0, qPrintable(installLog));
     }
 
     // Where xscreensaver and mate-screensaver look for display modes and their
@@ -200,10 +173,10 @@ private slots:
         QVERIFY(x.startXvfb(320, 260));
         TestHostProcess host(x);
         QVERIFY(host.started());
-        const ScopedEnv path("PATH", QFileInfo(staged(displayMode)).path().toLocal8Bit() + ':'
-                                         + qgetenv("PATH"));
-        const ScopedEnv window("XSCREENSAVER_WINDOW", "0x" + QByteArray::number(host.host, 16));
-        ZorvelProcess zorvel(x, {"-c", "exec zorvel --root"}, "/bin/sh");
+        QProcessEnvironment xscreensaver;
+        xscreensaver.insert("PATH", QFileInfo(staged(displayMode)).path() + ':' + qEnvironmentVariable("PATH"));
+        xscreensaver.insert("XSCREENSAVER_WINDOW", "0x" + QString::number(host.host, 16));
+        ZorvelProcess zorvel(x, {"-c", "exec zorvel --root"}, xscreensaver, "/bin/sh");
         QVERIFY(zorvel.started());
         FieldOracle::Match match;
         QVERIFY2(waitForField(x, host.area, &match),
@@ -225,7 +198,7 @@ private slots:
         QVERIFY(handler.install());
         XServer x;
         QVERIFY(x.startXvfb(800, 600, twins.settings.logicalDpiX()));
-        ZorvelProcess zorvel(x, {}, staged(displayMode));
+        ZorvelProcess zorvel(x, {}, handler.environment(), staged(displayMode));
         QVERIFY(zorvel.started());
         const QString settings = findWindow(x, "^Settings$");
         QVERIFY2(!settings.isEmpty(), qPrintable(zorvel.errorOutput()));

@@ -1,32 +1,15 @@
 // The real Zorvel.scr /s while the screens change under it, on Xorg's dummy
 // driver: resolution changes, and a monitor switched off and on again. Every
 // screen there is stays covered by a field, and the program ends as usual.
-#include "fieldoracle.h"
+#include "fieldonscreen.h"
 #include "xserver.h"
+#include "xwindows.h"
+#include "zorvelprocess.h"
 
 #include <QRegularExpression>
 #include <QtTest>
 
 namespace {
-
-constexpr int maxFrame = 3000;
-
-bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match, const QString &shotName)
-{
-    // A window that was just placed may first show a stretched frame.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        QTest::qWait(attempt == 0 ? 1500 : 500);
-        const QImage shot = x.screenshot();
-        if (shot.isNull() || !QRect(QPoint(0, 0), shot.size()).contains(area))
-            continue;
-        *match = FieldOracle::findFrame(shot, area, maxFrame);
-        if (qEnvironmentVariableIsSet("ZORVEL_TEST_SHOTS"))
-            shot.save(qEnvironmentVariable("ZORVEL_TEST_SHOTS") + "/" + shotName + ".png");
-        if (match->found)
-            return true;
-    }
-    return false;
-}
 
 // Where each switched-on output sits on the root window.
 QMap<QString, QRect> outputs(const XServer &x)
@@ -44,12 +27,9 @@ QMap<QString, QRect> outputs(const XServer &x)
     return areas;
 }
 
-QByteArray differ(const FieldOracle::Match &match)
-{
-    return "best candidate: " + QByteArray::number(match.mismatches) + " pixels differ";
-}
-
-// Every switched-on output shows a field of its own size.
+// Every switched-on output shows a field of its own size, in a window that has
+// been placed over it: until then the window of the screen before may still show
+// a frame that a smaller screen would crop into one of the formula's.
 bool allCovered(const XServer &x, const QString &shotName, QByteArray *why)
 {
     const QMap<QString, QRect> areas = outputs(x);
@@ -58,9 +38,15 @@ bool allCovered(const XServer &x, const QString &shotName, QByteArray *why)
         return false;
     }
     for (auto it = areas.cbegin(); it != areas.cend(); ++it) {
+        if (!QTest::qWaitFor([&] { return shownWindows(x).contains(it.value()); }, 20000)) {
+            *why = it.key().toLatin1() + ": no window placed over it";
+            return false;
+        }
         FieldOracle::Match match;
-        if (!waitForField(x, it.value(), &match, shotName + "-" + it.key())) {
-            *why = it.key().toLatin1() + ": " + differ(match);
+        FieldSearch search;
+        search.shotName = shotName + "-" + it.key();
+        if (!waitForField(x, it.value(), &match, search)) {
+            *why = it.key().toLatin1() + ": " + mismatchText(match);
             return false;
         }
     }

@@ -3,10 +3,12 @@
 // The process's resident memory, open descriptors and threads are sampled from
 // /proc all along; they must stay flat, and the last frame must still be the
 // formula's. ZORVEL_SOAK_FRAMES sets the length (3000 frames, two minutes at 25 fps).
-#include "fieldoracle.h"
-#include "qtdialogsettings.h"
+#include "dialogtwins.h"
+#include "fieldonscreen.h"
 #include "qtzorvel.h"
 #include "xserver.h"
+#include "xwindows.h"
+#include "zorvelprocess.h"
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -131,23 +133,17 @@ int targetFrames()
 }
 
 // The frame shown in `area`, searched between the last one seen and what the
-// timer can have ticked by now; -1 if none matches (a torn or stretched frame).
+// timer can have ticked by now; -1 if none matches within a few seconds (a torn
+// or stretched frame).
 int shownFrame(const XServer &x, const QRect &area, int since, qint64 runningMs, const QString &shotName)
 {
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        if (attempt > 0)
-            QTest::qWait(300);
-        const QImage shot = x.screenshot();
-        if (shot.isNull() || !QRect(QPoint(0, 0), shot.size()).contains(area))
-            continue;
-        const FieldOracle::Match match =
-            FieldOracle::findFrame(shot, area, since, int(runningMs / 30) + 100);
-        if (qEnvironmentVariableIsSet("ZORVEL_TEST_SHOTS"))
-            shot.save(qEnvironmentVariable("ZORVEL_TEST_SHOTS") + "/" + shotName + ".png");
-        if (match.found)
-            return match.frame;
-    }
-    return -1;
+    FieldSearch search;
+    search.minFrame = since;
+    search.maxFrame = int(runningMs / 30) + 100;
+    search.timeoutMs = 3000;
+    search.shotName = shotName;
+    FieldOracle::Match match;
+    return waitForField(x, area, &match, search) ? match.frame : -1;
 }
 
 void verifyFlat(const Summary &m)
@@ -220,7 +216,7 @@ private slots:
         if (nextMode != 1) {
             QCOMPARE(x.run("xrandr", {"--output", "DUMMY0", "--mode", "320x240"}), 0);
             ++changes;
-            QTest::qWait(1500);
+            QVERIFY(QTest::qWaitFor([&] { return shownWindows(x).contains(QRect(0, 0, 320, 240)); }, 20000));
         }
         const int last = shownFrame(x, QRect(0, 0, 320, 240), frame, clock.elapsed(), "soak-fullscreen-end");
         QVERIFY2(last >= frame, "the last frame is not the formula's");
@@ -240,33 +236,21 @@ private slots:
 
     void settingsDialogWithAboutOpenedAgain()
     {
-        // The same dialog built here, under the same style and DPI, tells where the
+        // The same dialogs built here, under the same style and DPI, tell where the
         // real program's preview and About button are.
-        QtDialogSettings twin(nullptr);
-        twin.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&twin));
-        QPoint aboutButton;
-        auto *box = twin.findChild<QDialogButtonBox *>();
-        for (QAbstractButton *b : box->buttons())
-            if (b != box->button(QDialogButtonBox::Ok))
-                aboutButton = b->mapTo(&twin, b->rect().center());
-        const QtZorvel *twinPreview = twin.findChild<QtZorvel *>();
+        DialogTwins twins;
+        QVERIFY(twins.exposed);
+        const QtZorvel *twinPreview = twins.settings.findChild<QtZorvel *>();
         QVERIFY(twinPreview);
-        const QRect preview(twinPreview->mapTo(&twin, QPoint(0, 0)), twinPreview->size());
+        const QRect preview(twinPreview->mapTo(&twins.settings, QPoint(0, 0)), twinPreview->size());
 
         XServer x;
-        QVERIFY(x.startXvfb(800, 600, twin.logicalDpiX()));
+        QVERIFY(x.startXvfb(800, 600, twins.settings.logicalDpiX()));
         ZorvelProcess zorvel(x, {"/c"});
         QVERIFY(zorvel.started());
-        QString id;
-        QCOMPARE(x.run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Settings$"}, &id), 0);
-        id = id.split('\n', Qt::SkipEmptyParts).value(0);
-        QString geometry;
-        QCOMPARE(x.run("xdotool", {"getwindowgeometry", "--shell", id}, &geometry), 0);
-        QMap<QString, int> g;
-        for (const QString &line : geometry.split('\n', Qt::SkipEmptyParts))
-            g.insert(line.section('=', 0, 0), line.section('=', 1).toInt());
-        const QRect area = preview.translated(g.value("X"), g.value("Y"));
+        const QString id = findWindow(x, "^Settings$");
+        QVERIFY(!id.isEmpty());
+        const QRect area = preview.translated(windowGeometry(x, id).topLeft());
 
         QElapsedTimer clock;
         clock.start();
@@ -280,15 +264,11 @@ private slots:
             QVERIFY2(zorvel.running(), qPrintable(zorvel.errorOutput()));
             samples << sample(zorvel.pid(), clock.elapsed());
             if (clock.elapsed() - lastAbout >= 12000) {
-                QCOMPARE(x.run("xdotool", {"mousemove", "--window", id, QString::number(aboutButton.x()),
-                                           QString::number(aboutButton.y()), "click", "1"}),
-                         0);
-                QString about;
-                QCOMPARE(x.run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^About"}, &about), 0);
-                about = about.split('\n', Qt::SkipEmptyParts).value(0);
-                QCOMPARE(x.run("xdotool", {"windowfocus", about}), 0);
-                QCOMPARE(x.run("xdotool", {"key", "Escape"}), 0);
-                QTRY_VERIFY_WITH_TIMEOUT(x.run("xwininfo", {"-id", about}) != 0, 5000);
+                QCOMPARE(click(x, id, twins.settingsAbout), 0);
+                const QString about = findWindow(x, "^About");
+                QVERIFY(!about.isEmpty());
+                QCOMPARE(pressKey(x, about, "Escape"), 0);
+                QTRY_VERIFY_WITH_TIMEOUT(!windowExists(x, about), 5000);
                 ++aboutOpened;
                 lastAbout = clock.elapsed();
             } else if (clock.elapsed() - lastLook >= 10000) {
@@ -308,8 +288,7 @@ private slots:
             qWarning("only %d of %d frames within %lld s", last, target, limit / 1000);
         verifyFlat(m);
 
-        QCOMPARE(x.run("xdotool", {"windowfocus", id}), 0);
-        QCOMPARE(x.run("xdotool", {"key", "Escape"}), 0);
+        QCOMPARE(pressKey(x, id, "Escape"), 0);
         QVERIFY(zorvel.waitForExit(5000));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);

@@ -12,16 +12,19 @@ bool FakeHandler::install()
         return false;
     script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(record).toUtf8());
     script.close();
-    script.setPermissions(script.permissions() | QFile::ExeOwner);
-    oldPath = qgetenv("PATH");
-    qputenv("PATH", dir.path().toLocal8Bit() + ':' + oldPath);
-    return true;
+    return script.setPermissions(script.permissions() | QFile::ExeOwner);
 }
 
-FakeHandler::~FakeHandler()
+QByteArray FakeHandler::searchPath() const
 {
-    if (!oldPath.isNull())
-        qputenv("PATH", oldPath);
+    return QFile::encodeName(dir.path()) + ':' + qgetenv("PATH");
+}
+
+QProcessEnvironment FakeHandler::environment() const
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QString::fromLocal8Bit(searchPath()));
+    return env;
 }
 
 QStringList FakeHandler::opened() const
@@ -29,5 +32,9 @@ QStringList FakeHandler::opened() const
     QFile file(record);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    // Every line counts, an empty one too (a request with an empty argument).
+    QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }

@@ -1,23 +1,74 @@
 #include "fieldonscreen.h"
 
+#include "testshots.h"
+
 #include <QtTest>
 
-bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match)
+namespace {
+
+// The device pixels of `area` read back at logical resolution; counts the blocks
+// whose device pixels are not all one colour.
+QImage logicalView(const QImage &shot, const QRect &area, int ratio, int *mixedBlocks)
 {
-    // The first frames may still be a stretched one; a settled frame matches exactly.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        QTest::qWait(attempt == 0 ? 1500 : 500);
-        const QImage shot = x.screenshot();
-        if (shot.isNull())
-            continue;
-        *match = FieldOracle::findFrame(shot, area, maxFieldFrame);
-        if (qEnvironmentVariableIsSet("ZORVEL_TEST_SHOTS"))
-            shot.save(qEnvironmentVariable("ZORVEL_TEST_SHOTS") + "/" + QTest::currentTestFunction()
-                      + ".png");
-        if (match->found)
-            return true;
-    }
-    return false;
+    QImage view(area.width() / ratio, area.height() / ratio, QImage::Format_RGB32);
+    *mixedBlocks = 0;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x) {
+            const QRgb c = shot.pixel(area.x() + ratio * x, area.y() + ratio * y);
+            for (int dy = 0; dy < ratio; ++dy)
+                for (int dx = 0; dx < ratio; ++dx)
+                    if (shot.pixel(area.x() + ratio * x + dx, area.y() + ratio * y + dy) != c) {
+                        ++*mixedBlocks;
+                        dx = dy = ratio;
+                    }
+            view.setPixel(x, y, c);
+        }
+    return view;
+}
+
+bool covers(const QImage &shot, const QRect &area)
+{
+    return !shot.isNull() && QRect(QPoint(0, 0), shot.size()).contains(area);
+}
+
+} // namespace
+
+bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match,
+                  const FieldSearch &search)
+{
+    QImage shot;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            shot = x.screenshot();
+            if (!covers(shot, area))
+                return false;
+            *match = FieldOracle::findFrame(shot, area, search.minFrame, search.maxFrame);
+            return match->found;
+        },
+        search.timeoutMs);
+    saveTestShot(shot, search.shotName);
+    return found;
+}
+
+bool waitForScaledField(const XServer &x, const QRect &deviceArea, int ratio, QByteArray *why,
+                        const QString &shotName)
+{
+    QImage shot;
+    *why = "no screenshot";
+    const bool found = QTest::qWaitFor(
+        [&] {
+            shot = x.screenshot();
+            if (!covers(shot, deviceArea))
+                return false;
+            int mixed = 0;
+            const QImage view = logicalView(shot, deviceArea, ratio, &mixed);
+            const FieldOracle::Match match = FieldOracle::findFrame(view, view.rect(), maxFieldFrame);
+            *why = QByteArray::number(mixed) + " blocks of mixed colours; " + mismatchText(match);
+            return match.found && mixed == 0;
+        },
+        20000);
+    saveTestShot(shot, shotName);
+    return found;
 }
 
 QByteArray mismatchText(const FieldOracle::Match &match)

@@ -5,14 +5,33 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <QString>
 
 // Frames shown within the first seconds of a run have small counters.
 constexpr int maxFieldFrame = 3000;
 
+// What waitForField looks for, and for how long.
+struct FieldSearch
+{
+    int minFrame = 0;
+    int maxFrame = maxFieldFrame;
+    // A window may show no frame yet, or a stretched one, for a while; a settled
+    // frame matches exactly.
+    int timeoutMs = 20000;
+    // For the last screenshot's name (saveTestShot).
+    QString shotName;
+};
+
 // Takes screenshots of `x` until one shows a frame of the colour field exactly
-// inside `area` (a few seconds at most); the match, or the best candidate.
-// With ZORVEL_TEST_SHOTS set to a directory, the last screenshot is saved there.
-bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match);
+// inside `area`; the match, or the best candidate of the last screenshot.
+bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match,
+                  const FieldSearch &search = FieldSearch());
+
+// The same on a desktop scaled by `ratio`: `deviceArea` must show a whole frame of
+// a widget of its logical size, every pixel of it a ratio x ratio block of one
+// colour. `why` tells what the last screenshot showed.
+bool waitForScaledField(const XServer &x, const QRect &deviceArea, int ratio, QByteArray *why,
+                        const QString &shotName = QString());
 
 // For a failed match's message.
 QByteArray mismatchText(const FieldOracle::Match &match);

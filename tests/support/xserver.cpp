@@ -1,5 +1,7 @@
 #include "xserver.h"
 
+#include "programrun.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -142,74 +144,27 @@ QProcessEnvironment XServer::environment() const
     env.insert(QStringLiteral("DISPLAY"), displayName);
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("XSCREENSAVER_WINDOW"));
     return env;
 }
 
 int XServer::run(const QString &program, const QStringList &arguments, QString *output) const
 {
-    QProcess client;
-    client.setProcessEnvironment(environment());
-    client.start(program, arguments);
-    if (!client.waitForFinished(20000)) {
-        client.kill();
-        client.waitForFinished();
-        return -1;
-    }
+    ProgramRun client;
+    client.environment = environment();
+    client.timeoutMs = 20000;
+    const int code = client.run(program, arguments);
     if (output)
-        *output = QString::fromLocal8Bit(client.readAllStandardOutput());
-    return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
+        *output = client.text();
+    return code;
 }
 
 QImage XServer::screenshot() const
 {
-    QProcess grab;
-    grab.setProcessEnvironment(environment());
-    grab.start(QStringLiteral("import"),
-               {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
-    if (!grab.waitForFinished(20000))
-        return QImage();
-    return QImage::fromData(grab.readAllStandardOutput(), "PNG")
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-ZorvelProcess::ZorvelProcess(const XServer &x, const QStringList &arguments,
-                             const QString &executable)
-{
-    process.setProcessEnvironment(x.environment());
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(executable, arguments);
-}
-
-ZorvelProcess::ZorvelProcess(const QProcessEnvironment &environment, const QString &program,
-                             const QStringList &arguments)
-{
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(program, arguments);
-}
-
-ZorvelProcess::~ZorvelProcess()
-{
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
-
-bool ZorvelProcess::started()
-{
-    return process.waitForStarted(10000);
-}
-
-bool ZorvelProcess::waitForExit(int ms)
-{
-    if (process.state() == QProcess::NotRunning)
-        return true;
-    return process.waitForFinished(ms);
-}
-
-QString ZorvelProcess::errorOutput()
-{
-    errors += process.readAllStandardError();
-    return QString::fromLocal8Bit(errors);
+    ProgramRun grab;
+    grab.environment = environment();
+    grab.timeoutMs = 20000;
+    grab.run(QStringLiteral("import"),
+             {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+    return QImage::fromData(grab.output, "PNG").convertToFormat(QImage::Format_RGB32);
 }

@@ -24,6 +24,8 @@ public:
     bool addMode(const QString &output, int width, int height) const;
 
     QString display() const { return displayName; }
+    // The test's own environment, on this server; a window id of the desktop the
+    // tests run in (XSCREENSAVER_WINDOW) means nothing here and is left out.
     QProcessEnvironment environment() const;
 
     // Runs a client of this server (xdotool, xrandr, ...) to its end; its exit code.
@@ -36,29 +38,4 @@ private:
     std::unique_ptr<QProcess> server;
     std::unique_ptr<QTemporaryDir> dir;
     QString displayName;
-};
-
-// The real executable, started on a server; killed if the test leaves it running.
-class ZorvelProcess
-{
-public:
-    ZorvelProcess(const XServer &x, const QStringList &arguments,
-                  const QString &executable = QStringLiteral(ZORVEL_EXE));
-    // Any program in a prepared environment (a Windows build under Wine, say).
-    ZorvelProcess(const QProcessEnvironment &environment, const QString &program,
-                  const QStringList &arguments);
-    ~ZorvelProcess();
-
-    bool started();
-    qint64 pid() const { return process.processId(); }
-    // Waits up to `ms` for the process to end; false if it is still running.
-    bool waitForExit(int ms);
-    int exitCode() const { return process.exitCode(); }
-    bool crashed() const { return process.exitStatus() != QProcess::NormalExit; }
-    bool running() const { return process.state() != QProcess::NotRunning; }
-    QString errorOutput();
-
-private:
-    QProcess process;
-    QByteArray errors;
 };

@@ -41,6 +41,16 @@ QString windowProperty(const XServer &x, const QString &id, const QString &name)
     return out;
 }
 
+QList<QRect> shownWindows(const XServer &x)
+{
+    QString ids;
+    x.run("xdotool", {"search", "--onlyvisible", "--class", "."}, &ids);
+    QList<QRect> found;
+    for (const QString &id : ids.split('\n', Qt::SkipEmptyParts))
+        found << windowGeometry(x, id);
+    return found;
+}
+
 int click(const XServer &x, const QString &window, const QPoint &at)
 {
     return x.run("xdotool", {"mousemove", "--window", window, QString::number(at.x()),

@@ -2,6 +2,7 @@
 
 #include "xserver.h"
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -16,6 +17,9 @@ bool windowExists(const XServer &x, const QString &id);
 QRect windowGeometry(const XServer &x, const QString &id);
 QString windowName(const XServer &x, const QString &id);
 QString windowProperty(const XServer &x, const QString &id, const QString &name);
+// Where the toolkit's shown windows are: the windows with a class (a private
+// server has no others, our test hosts' carry none).
+QList<QRect> shownWindows(const XServer &x);
 
 // A left click at `at` in the window's coordinates; the client's exit code.
 int click(const XServer &x, const QString &window, const QPoint &at);

@@ -64,15 +64,17 @@ private:
         const QRect frame = windowGeometry(x, *window);
         FieldOracle::Match match;
         QRect area;
-        for (int attempt = 0; attempt < 10 && !match.found; ++attempt) {
-            QTest::qWait(500);
-            const QImage shot = x.screenshot();
-            area = previewArea(shot, frame);
-            if (area.size() == previewSize)
-                match = FieldOracle::findFrame(shot, area, maxFieldFrame);
-        }
+        const bool found = QTest::qWaitFor(
+            [&] {
+                const QImage shot = x.screenshot();
+                area = previewArea(shot, frame);
+                if (area.size() == previewSize)
+                    match = FieldOracle::findFrame(shot, area, maxFieldFrame);
+                return match.found;
+            },
+            20000);
         QCOMPARE(area.size(), previewSize);
-        QVERIFY2(match.found, mismatchText(match));
+        QVERIFY2(found, mismatchText(match));
         QVERIFY(zorvel.running());
     }
 

@@ -58,20 +58,18 @@ private slots:
         // Wheel turns (X buttons 4 and 5) reach Windows programs as wheel messages.
         for (const char *button : {"4", "5", "4"}) {
             QCOMPARE(x.run("xdotool", {"click", button}), 0);
-            QTest::qWait(100);
+            zorvel->waitForExit(100);
         }
-        QTest::qWait(500);
-        QVERIFY(zorvel->running());
+        QVERIFY(!zorvel->waitForExit(500));
         // Moves arrive one by one; the window tolerates eleven of them.
         for (int i = 0; i < 11; ++i) {
             QCOMPARE(x.run("xdotool", {"mousemove", QString::number(20 + 7 * i), "50"}), 0);
-            QTest::qWait(80);
+            zorvel->waitForExit(80);
         }
-        QTest::qWait(500);
-        QVERIFY(zorvel->running());
+        QVERIFY(!zorvel->waitForExit(500));
         for (int i = 0; i < 30 && zorvel->running(); ++i) {
             x.run("xdotool", {"mousemove", QString::number(200 - 3 * i), "150"});
-            QTest::qWait(80);
+            zorvel->waitForExit(80);
         }
         QVERIFY(zorvel->waitForExit(10000));
         QCOMPARE(zorvel->exitCode(), 0);

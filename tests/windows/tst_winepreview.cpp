@@ -45,16 +45,15 @@ public:
     // and visibility (the last seen, or nothing, when none is shown in time).
     QStringList waitForEmbedded(int ms)
     {
-        QDeadlineTimer deadline(ms);
         QStringList seen;
-        do {
-            const QString answer = command(QStringLiteral("embedded"));
-            if (answer.startsWith("window "))
-                seen = answer.split(' ').mid(1);
-            if (seen.value(4) == "1")
-                break;
-            QTest::qWait(250);
-        } while (!deadline.hasExpired());
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                const QString answer = command(QStringLiteral("embedded"));
+                if (answer.startsWith("window "))
+                    seen = answer.split(' ').mid(1);
+                return seen.value(4) == "1";
+            },
+            ms));
         return seen;
     }
 

@@ -1,8 +1,22 @@
 #include "wine.h"
 
+#include "programrun.h"
+
 #include <QtTest>
 
-Wine::Wine() = default;
+Wine::Wine()
+{
+    path = qEnvironmentVariable("ZORVEL_WINE_PREFIX");
+    if (path.isEmpty()) {
+        dir = std::make_unique<QTemporaryDir>();
+        path = dir->path();
+    }
+}
+
+Wine::Wine(const QString &path)
+    : path(path)
+{
+}
 
 Wine::~Wine()
 {
@@ -20,36 +34,40 @@ QProcessEnvironment Wine::environment(const XServer &x) const
     QProcessEnvironment env = x.environment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("LD_PRELOAD"));
-    env.insert(QStringLiteral("WINEPREFIX"), dir.path());
+    env.insert(QStringLiteral("WINEPREFIX"), path);
     env.insert(QStringLiteral("WINEARCH"), QStringLiteral("win64"));
     env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
-    // No Mono or Gecko installers: nothing here needs .NET or an HTML engine.
-    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml="));
+    // No Mono or Gecko installers: nothing here needs .NET or an HTML engine; and
+    // no menu entries for the desktop.
+    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml,winemenubuilder.exe="));
     return env;
 }
 
 int Wine::run(const XServer &x, const QStringList &command, int ms) const
 {
-    QProcess process;
-    process.setProcessEnvironment(environment(x));
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(loader(), command);
-    if (!process.waitForFinished(ms)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return -1;
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    ProgramRun program;
+    program.environment = environment(x);
+    program.mergeErrors = true;
+    program.timeoutMs = ms;
+    return program.run(loader(), command);
+}
+
+bool Wine::made() const
+{
+    // The last thing the first start writes.
+    return QFileInfo::exists(path + QStringLiteral("/.update-timestamp"));
 }
 
 bool Wine::prepare(QString *error)
 {
+    if (made())
+        return true;
     XServer x;
     if (!x.startXvfb(320, 240)) {
         *error = QStringLiteral("no X server for wineboot");
         return false;
     }
-    if (!dir.isValid()) {
+    if (path.isEmpty() || !QDir().mkpath(path)) {
         *error = QStringLiteral("no temporary directory for the prefix");
         return false;
     }
@@ -64,14 +82,11 @@ bool Wine::prepare(QString *error)
 
 void Wine::stop() const
 {
-    QProcess server;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WINEPREFIX"), dir.path());
-    server.setProcessEnvironment(env);
-    server.start(QStringLiteral("/usr/lib/wine/wineserver"), {QStringLiteral("-k")});
-    server.waitForFinished(20000);
-    server.start(QStringLiteral("/usr/lib/wine/wineserver"), {QStringLiteral("-w")});
-    server.waitForFinished(20000);
+    ProgramRun server;
+    server.environment.insert(QStringLiteral("WINEPREFIX"), path);
+    server.timeoutMs = 20000;
+    server.run(QStringLiteral("/usr/lib/wine/wineserver"), {QStringLiteral("-k")});
+    server.run(QStringLiteral("/usr/lib/wine/wineserver"), {QStringLiteral("-w")});
 }
 
 bool Wine::setDpi(const XServer &x, int dpi) const

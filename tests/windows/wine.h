@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xserver.h"
+#include "zorvelprocess.h"
 
 #include <QObject>
 #include <QProcess>
@@ -8,19 +9,24 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
-// A Wine prefix of the test's own, made once per test program, and the Windows
-// Zorvel.scr (and our Win32 test host) run in it on a private X server.
+// A Wine prefix, and the Windows Zorvel.scr (and our Win32 test host) run in it
+// on a private X server. The prefix is the one of the test run, made once by
+// CTest (wineprefix.cpp) and named in ZORVEL_WINE_PREFIX, or else a temporary one
+// of this program's own.
 class Wine
 {
 public:
     Wine();
+    // A prefix at `path`, made by prepare() and left in place.
+    explicit Wine(const QString &path);
     ~Wine();
     Wine(const Wine &) = delete;
     Wine &operator=(const Wine &) = delete;
 
-    // Makes the prefix (wineboot, on an X server of its own); false with a message
-    // in `error`.
+    // Makes the prefix (wineboot, on an X server of its own) unless it is the
+    // test run's, made already; false with a message in `error`.
     bool prepare(QString *error);
     // The environment of a Windows program on `x`. The toolkit's platform
     // variable of the X11 tests would name a plugin that the Windows build lacks.
@@ -32,14 +38,17 @@ public:
     // Sets the logical DPI that Windows programs in the prefix see.
     bool setDpi(const XServer &x, int dpi) const;
 
-    QString prefix() const { return dir.path(); }
+    QString prefix() const { return path; }
     static QString loader();
     static QString zorvel() { return QStringLiteral(ZORVEL_WINDOWS_EXE); }
     // A Linux path as Windows programs in the prefix name it (drive Z: is /).
     static QString windowsPath(const QString &path);
 
 private:
-    QTemporaryDir dir;
+    bool made() const;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString path;
 };
 
 // What every Wine test program shares: one prefix, made once, and no process of it
