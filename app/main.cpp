@@ -41,27 +41,18 @@ int main(int argc, char *argv[])
         settingsDialog->show();
         break;
     case ModeTable::Mode::Preview: {
-        bool present = false;
-        int handle = ModeTable::previewHandle(arguments, &present);
-        // Without a handle there is nothing to draw into, unless the desktop
-        // names a window (xscreensaver does, for `-root`). Its settings pane
-        // adds `--window-id 0x...` for the same window, which is no decimal
-        // handle: the named window wins over a handle that reads as 0 then.
         int named = 0;
-        // A display mode of an X11 daemon must follow its window's size; the
-        // Windows preview keeps its first size.
-        bool displayMode = ModeTable::namesWindowId(arguments);
-        if ((!present || handle == 0) && HostWindow::fromEnvironment(&named)) {
-            handle = named;
-            displayMode = true;
-        } else if (!present) {
+        HostWindow::fromEnvironment(&named);
+        const ModeTable::Preview choice = ModeTable::preview(arguments, named);
+        if (choice.usage) {
             std::fputs("usage: Zorvel.scr /s | /c | /p <window handle> | -root (with "
                        "XSCREENSAVER_WINDOW set)\n",
                        stderr);
             return 2;
         }
+        int handle = choice.handle;
         preview = std::make_unique<Qt2>(&handle, nullptr);
-        if (displayMode)
+        if (choice.follow)
             preview->followHost();
         preview->show();
         break;

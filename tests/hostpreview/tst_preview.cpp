@@ -240,6 +240,8 @@ private slots:
         QTest::newRow("-root, hexadecimal id") << QStringList{"-root"} << "0x%1";
         QTest::newRow("--root, decimal id") << QStringList{"--root"} << "%2";
         QTest::newRow("-window-id") << QStringList{"-window-id", "%2"} << QString();
+        // Launchers write the id in hexadecimal, with no variable beside it.
+        QTest::newRow("-window-id 0x…") << QStringList{"-window-id", "0x%1"} << QString();
         // xscreensaver's settings pane: the id after --window-id is hexadecimal.
         QTest::newRow("--root --window-id 0x…")
             << QStringList{"--root", "--window-id", "0x%1"} << "0x%1";
