@@ -4,29 +4,76 @@
 #include "qtdialogsettings.h"
 #include "screencover.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <cstdio>
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
-// With no session bus in the environment, the toolkit's D-Bus code autolaunches
-// one (dbus-launch), and that daemon outlives us and the screen saver: one stray
-// bus per display. A screen saver needs none; an address of a transport that
-// does not exist makes every attempt fail at once instead. A bus that is there
-// is left alone.
-void keepOffAutolaunchedBuses()
+// True when libdbus finds the user's bus without an address, as it does in a
+// session started without one (startx on a system with a user bus): a socket
+// of ours at $XDG_RUNTIME_DIR/bus.
+bool hasUserBus()
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+#ifdef Q_OS_UNIX
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    struct stat info;
+    return !folder.isEmpty() && ::stat((folder + "/bus").constData(), &info) == 0
+        && S_ISSOCK(info.st_mode) && info.st_uid == ::getuid();
+#else
+    return false;
+#endif
 }
+
+// With no session bus at all, the toolkit's D-Bus code autolaunches one
+// (dbus-launch), and that daemon outlives us and the screen saver: one stray
+// bus per display. A screen saver needs none; an address of a transport that
+// does not exist makes every attempt fail at once instead. A bus that is there,
+// named or at its usual place, is left alone.
+class AutolaunchGuard
+{
+public:
+    AutolaunchGuard()
+        : active(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && !hasUserBus())
+        , wasSet(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+    {
+        if (active)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    }
+
+    // Programs we start (the browser the About link opens) get the user's
+    // environment back. The toolkit looks for its bus once, when accessibility
+    // is first asked about, and keeps the answer, as libdbus keeps the address
+    // it read: asked here, that is before the variable changes back.
+    void release()
+    {
+        if (!active)
+            return;
+        QAccessible::isActive();
+        if (wasSet)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "");
+        else
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+private:
+    const bool active;
+    const bool wasSet;
+};
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    keepOffAutolaunchedBuses();
+    AutolaunchGuard busGuard;
     QApplication application(argc, argv);
+    busGuard.release();
     const QStringList arguments = QCoreApplication::arguments();
     std::unique_ptr<QtDialogSettings> settingsDialog;
     std::unique_ptr<ScreenCover> fullScreenWindows;

@@ -4,11 +4,14 @@
 #include "fieldonscreen.h"
 #include "testhostprocess.h"
 #include "xserver.h"
+#include "xwindows.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 
 namespace {
@@ -40,15 +43,17 @@ QList<qint64> busProcessesOn(const QString &display, const QList<qint64> &existi
     return found;
 }
 
-// A bus of the test's own, stopped when the object goes.
+// A bus of the test's own, stopped when the object goes; at `socket` if given.
 class SessionBus
 {
 public:
-    SessionBus()
+    explicit SessionBus(const QString &socket = QString())
     {
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                      QStringLiteral("--print-address=1")});
+        QStringList arguments{QStringLiteral("--session"), QStringLiteral("--nofork"),
+                              QStringLiteral("--print-address=1")};
+        if (!socket.isEmpty())
+            arguments << "--address=unix:path=" + socket;
+        daemon.start(QStringLiteral("dbus-daemon"), arguments);
         QDeadlineTimer deadline(10000);
         while (!daemon.canReadLine() && !deadline.hasExpired() && daemon.waitForReadyRead(200)) {
         }
@@ -109,9 +114,21 @@ private slots:
     {
         qunsetenv("XSCREENSAVER_WINDOW");
         busAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        // No user bus unless a test makes one: a runtime folder of the test's own.
+        runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
+        QVERIFY(emptyRuntime.isValid());
+        qputenv("XDG_RUNTIME_DIR", emptyRuntime.path().toLocal8Bit());
+    }
+    void cleanupTestCase()
+    {
+        if (runtimeFolder.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtimeFolder);
     }
     void cleanup()
     {
+        qputenv("XDG_RUNTIME_DIR", emptyRuntime.path().toLocal8Bit());
         if (busAddress.isNull())
             qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         else
@@ -187,8 +204,85 @@ private slots:
         QVERIFY(busProcessesOn(x.display(), existing).isEmpty());
     }
 
+    // No address, but the user's bus at $XDG_RUNTIME_DIR/bus, where libdbus
+    // looks first (a startx session on a system with a user bus): used.
+    void usesTheUserBus()
+    {
+        XServer x;
+        QVERIFY(x.startXvfb(640, 480));
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        SessionBus bus(runtime.filePath("bus"));
+        QVERIFY(bus.address.startsWith("unix:"));
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        ZorvelProcess zorvel(x, {"/c"});
+        QVERIFY(zorvel.started());
+        QVERIFY(!findWindow(x, "^Settings$").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(bus.clientPids().contains(zorvel.pid()), 10000);
+    }
+
+    // What Zorvel starts (the handler of the About link) gets the variable as
+    // the user had it, whatever Zorvel does about buses for itself.
+    void programsItStartsGetTheUsersAddress_data()
+    {
+        QTest::addColumn<QByteArray>("address"); // null: unset
+        QTest::addColumn<bool>("userBus");
+        QTest::newRow("no bus at all") << QByteArray() << false;
+        QTest::newRow("variable empty, no bus") << QByteArray("") << false;
+        QTest::newRow("the user bus") << QByteArray() << true;
+    }
+    void programsItStartsGetTheUsersAddress()
+    {
+        QFETCH(QByteArray, address);
+        QFETCH(bool, userBus);
+        XServer x;
+        QVERIFY(x.startXvfb(640, 480));
+        const QList<qint64> existing = busProcessesOn(x.display());
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        std::unique_ptr<SessionBus> bus;
+        if (userBus)
+            bus = std::make_unique<SessionBus>(runtime.filePath("bus"));
+        // Stands in for the desktop's handler and writes down the address it got.
+        const QString seen = runtime.filePath("seen");
+        QFile handler(runtime.filePath("xdg-open"));
+        QVERIFY(handler.open(QIODevice::WriteOnly));
+        handler.write("#!/bin/sh\nprintf '%s' \"${DBUS_SESSION_BUS_ADDRESS-(unset)}\" > '"
+                      + seen.toLocal8Bit() + ".part' && mv '" + seen.toLocal8Bit() + ".part' '"
+                      + seen.toLocal8Bit() + "'\n");
+        handler.close();
+        QVERIFY(handler.setPermissions(handler.permissions() | QFile::ExeOwner));
+
+        if (address.isNull())
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        else
+            qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", runtime.path().toLocal8Bit() + ':' + path);
+        ZorvelProcess zorvel(x, {"/c"});
+        qputenv("PATH", path);
+        QVERIFY(zorvel.started());
+        // By keyboard: About is the settings' second button, the link the About
+        // dialog's first stop.
+        const QString settings = findWindow(x, "^Settings$");
+        QVERIFY(!settings.isEmpty());
+        QCOMPARE(x.run("xdotool", {"windowfocus", "--sync", settings, "key", "Tab", "space"}), 0);
+        const QString about = findWindow(x, "^About");
+        QVERIFY(!about.isEmpty());
+        QCOMPARE(x.run("xdotool", {"windowfocus", "--sync", about, "key", "Tab", "Return"}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(seen), 10000);
+        QFile record(seen);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QCOMPARE(record.readAll(), address.isNull() ? QByteArray("(unset)") : address);
+        QVERIFY(busProcessesOn(x.display(), existing).isEmpty());
+    }
+
 private:
     QByteArray busAddress;
+    QByteArray runtimeFolder;
+    QTemporaryDir emptyRuntime;
 };
 
 QTEST_GUILESS_MAIN(TestSessionBus)
