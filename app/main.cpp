@@ -16,16 +16,19 @@
 
 namespace {
 
-// True when libdbus finds the user's bus without an address, as it does in a
-// session started without one (startx on a system with a user bus): a socket
-// of ours at $XDG_RUNTIME_DIR/bus.
-bool hasUserBus()
+// True where the toolkit's D-Bus code would autolaunch a bus: no address, and
+// no user bus where libdbus looks without one (a socket of ours at
+// $XDG_RUNTIME_DIR/bus, as a startx session on a system with a user bus has).
+// Windows has no session bus to look for.
+bool wouldAutolaunch()
 {
 #ifdef Q_OS_UNIX
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
     const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
     struct stat info;
-    return !folder.isEmpty() && ::stat((folder + "/bus").constData(), &info) == 0
-        && S_ISSOCK(info.st_mode) && info.st_uid == ::getuid();
+    return folder.isEmpty() || ::stat((folder + "/bus").constData(), &info) != 0
+        || !S_ISSOCK(info.st_mode) || info.st_uid != ::getuid();
 #else
     return false;
 #endif
@@ -40,7 +43,7 @@ class AutolaunchGuard
 {
 public:
     AutolaunchGuard()
-        : active(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && !hasUserBus())
+        : active(wouldAutolaunch())
         , wasSet(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
     {
         if (active)
