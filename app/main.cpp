@@ -4,29 +4,79 @@
 #include "qtdialogsettings.h"
 #include "screencover.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <cstdio>
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
-// With no session bus in the environment, the toolkit's D-Bus code autolaunches
-// one (dbus-launch), and that daemon outlives us and the screen saver: one stray
-// bus per display. A screen saver needs none; an address of a transport that
-// does not exist makes every attempt fail at once instead. A bus that is there
-// is left alone.
-void keepOffAutolaunchedBuses()
+// True where the toolkit's D-Bus code would autolaunch a bus: no address, and
+// no user bus where libdbus looks without one (a socket of ours at
+// $XDG_RUNTIME_DIR/bus, as a startx session on a system with a user bus has).
+// Windows has no session bus to look for.
+bool wouldAutolaunch()
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+#ifdef Q_OS_UNIX
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    struct stat info;
+    return folder.isEmpty() || ::stat((folder + "/bus").constData(), &info) != 0
+        || !S_ISSOCK(info.st_mode) || info.st_uid != ::getuid();
+#else
+    return false;
+#endif
 }
+
+// With no session bus at all, the toolkit's D-Bus code autolaunches one
+// (dbus-launch), and that daemon outlives us and the screen saver: one stray
+// bus per display. A screen saver needs none; an address of a transport that
+// does not exist makes every attempt fail at once instead. A bus that is there,
+// named or at its usual place, is left alone.
+class AutolaunchGuard
+{
+public:
+    AutolaunchGuard()
+        : active(wouldAutolaunch())
+        , wasSet(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+    {
+        if (active)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    }
+
+    // Programs we start (the browser the About link opens) get the user's
+    // environment back. The toolkit looks for its bus once, when accessibility
+    // is first asked about, and keeps the answer, as libdbus keeps the address
+    // it read: asked here, that is before the variable changes back.
+    void release()
+    {
+        if (!active)
+            return;
+        QAccessible::isActive();
+        if (wasSet)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "");
+        else
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+private:
+    const bool active;
+    const bool wasSet;
+};
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    keepOffAutolaunchedBuses();
+    AutolaunchGuard busGuard;
     QApplication application(argc, argv);
+    busGuard.release();
     const QStringList arguments = QCoreApplication::arguments();
     std::unique_ptr<QtDialogSettings> settingsDialog;
     std::unique_ptr<ScreenCover> fullScreenWindows;
@@ -41,27 +91,18 @@ int main(int argc, char *argv[])
         settingsDialog->show();
         break;
     case ModeTable::Mode::Preview: {
-        bool present = false;
-        int handle = ModeTable::previewHandle(arguments, &present);
-        // Without a handle there is nothing to draw into, unless the desktop
-        // names a window (xscreensaver does, for `-root`). Its settings pane
-        // adds `--window-id 0x...` for the same window, which is no decimal
-        // handle: the named window wins over a handle that reads as 0 then.
         int named = 0;
-        // A display mode of an X11 daemon must follow its window's size; the
-        // Windows preview keeps its first size.
-        bool displayMode = ModeTable::namesWindowId(arguments);
-        if ((!present || handle == 0) && HostWindow::fromEnvironment(&named)) {
-            handle = named;
-            displayMode = true;
-        } else if (!present) {
+        HostWindow::fromEnvironment(&named);
+        const ModeTable::Preview choice = ModeTable::preview(arguments, named);
+        if (choice.usage) {
             std::fputs("usage: Zorvel.scr /s | /c | /p <window handle> | -root (with "
                        "XSCREENSAVER_WINDOW set)\n",
                        stderr);
             return 2;
         }
+        int handle = choice.handle;
         preview = std::make_unique<Qt2>(&handle, nullptr);
-        if (displayMode)
+        if (choice.follow)
             preview->followHost();
         preview->show();
         break;

@@ -1,5 +1,7 @@
 #include "modetable.h"
 
+#include <climits>
+
 namespace ModeTable {
 
 Choice choose(const QStringList &arguments)
@@ -29,6 +31,51 @@ bool namesWindowId(const QStringList &arguments)
         return false;
     const QString first = arguments.at(1).toLower();
     return first == QLatin1String("-window-id") || first == QLatin1String("--window-id");
+}
+
+namespace {
+
+// A window id after -window-id: decimal, or hexadecimal after 0x as launchers
+// write it; 0 for anything that is no int.
+int windowId(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        return t.toInt(nullptr, 10);
+    const QString digits = t.mid(2);
+    if (digits.isEmpty() || digits.size() > 8)
+        return 0;
+    uint id = 0;
+    for (const QChar c : digits) {
+        const int digit = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
+        if (c.unicode() > 0x7f || digit < 0)
+            return 0;
+        id = id * 16 + uint(digit);
+    }
+    return id <= uint(INT_MAX) ? int(id) : 0;
+}
+
+} // namespace
+
+Preview preview(const QStringList &arguments, int named)
+{
+    bool present = false;
+    int handle = previewHandle(arguments, &present);
+    // A display mode of an X11 daemon must follow its window's size; the
+    // Windows preview keeps its first size.
+    const bool follow = namesWindowId(arguments);
+    if (follow && present)
+        handle = windowId(arguments.at(2));
+    // Without a handle there is nothing to draw into, unless the desktop names
+    // a window (xscreensaver does, for `-root`). Its settings pane adds
+    // `--window-id 0x...` for the same window after `--root`, where it reads as
+    // no handle: the named window wins over a handle of 0 too.
+    if ((!present || handle == 0) && named != 0)
+        return {false, named, true};
+    if (!present)
+        return {true, 0, false};
+    // A handle that names no window ends at the first check.
+    return {false, handle, follow};
 }
 
 } // namespace ModeTable

@@ -24,4 +24,16 @@ int previewHandle(const QStringList &arguments, bool *present);
 // display mode its window (the id in entry 2), rather than a Windows preview.
 bool namesWindowId(const QStringList &arguments);
 
+// What the preview row does: draw into `handle`, following its size or not,
+// or print usage and end with 2 when there is no window at all.
+struct Preview
+{
+    bool usage;
+    int handle;
+    bool follow;
+};
+
+// `named` is the window the desktop names in the environment, 0 for none.
+Preview preview(const QStringList &arguments, int named);
+
 } // namespace ModeTable

@@ -10,10 +10,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTemporaryFile>
 #include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 // The resource lives in a static library, which the linker would drop unasked.
 static void initArticleResource()
@@ -30,9 +33,53 @@ QString executableBaseName()
     return QFileInfo(QCoreApplication::applicationFilePath()).baseName();
 }
 
+// A regular file, no link, that holds `contents` already.
+bool holds(const QString &path, const QByteArray &contents)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile() || info.size() != contents.size())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == contents;
+}
+
+// Puts `contents` at `path` in one step: written beside it under a name of its
+// own, then renamed over it. A rename replaces a link there instead of writing
+// through it, and another instance reading `path` meanwhile finds the old file
+// or the new one, never none. On failure `why` says what went wrong.
+bool replaceWith(const QString &path, const QByteArray &contents, QString *why)
+{
+    QTemporaryFile temporary(path + QStringLiteral(".XXXXXX"));
+    if (!temporary.open() || temporary.write(contents) != contents.size() || !temporary.flush()) {
+        *why = temporary.errorString();
+        return false;
+    }
+    temporary.close();
+#ifdef Q_OS_WIN
+    // Windows' rename does not replace a file; links there are no user's to plant.
+    QFile::remove(path);
+    QFile written(temporary.fileName());
+    const bool renamed = written.rename(path);
+    const QString failure = written.errorString();
+#else
+    const bool renamed = std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                                     QFile::encodeName(path).constData())
+        == 0;
+    const QString failure = QString::fromLocal8Bit(std::strerror(errno));
+#endif
+    if (renamed) {
+        temporary.setAutoRemove(false);
+        return true;
+    }
+    *why = failure;
+    // Another instance may have put the same copy there first.
+    return holds(path, contents);
+}
+
 // The article ships beside the executable, so the link follows the program when it
 // moves. A Zorvel.scr installed as a single file carries its own copy and writes it
-// to the user's cache folder, where the desktop's browser can open it.
+// to the user's cache folder, where the desktop's browser can open it. Empty when
+// there is neither: no link then, rather than one to a file that is not there.
 QString articlePath()
 {
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/colour-field.html");
@@ -41,18 +88,30 @@ QString articlePath()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     const QString copy = folder + QStringLiteral("/colour-field.html");
     QFile embedded(QStringLiteral(":/zorvel/colour-field.html"));
-    // QSaveFile writes through a link; whatever sits there goes first.
-    QFile::remove(copy);
-    QSaveFile out(copy);
-    if (QDir().mkpath(folder) && embedded.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
-        && out.write(embedded.readAll()) == embedded.size() && out.commit())
+    const QByteArray article = embedded.open(QIODevice::ReadOnly) ? embedded.readAll() : QByteArray();
+    if (holds(copy, article))
         return copy;
-    return beside;
+    QString why = QStringLiteral("cannot make the folder");
+    if (QDir().mkpath(folder) && replaceWith(copy, article, &why))
+        return copy;
+    // Once a run: the dialog may be opened many times.
+    static bool told = false;
+    if (!told) {
+        told = true;
+        std::fprintf(stderr, "Zorvel: cannot write the article to %s (%s); About shows no link to it\n",
+                     qPrintable(QDir::toNativeSeparators(copy)), qPrintable(why));
+    }
+    return QString();
 }
 
-QString articleHref()
+QString articleLink(const QString &text)
 {
-    return QUrl::fromLocalFile(articlePath()).toString(QUrl::FullyEncoded).toHtmlEscaped();
+    const QString path = articlePath();
+    if (path.isEmpty())
+        return text;
+    return QStringLiteral("<a href=\"")
+        + QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toHtmlEscaped()
+        + QStringLiteral("\">") + text.toHtmlEscaped() + QStringLiteral("</a>");
 }
 
 } // namespace
@@ -70,11 +129,8 @@ QtDialogAbout::QtDialogAbout(QWidget *parent)
     font.setWeight(QFont::Bold);
     labelName->setFont(font);
 
-    auto *labelPublication = new QLabel(QStringLiteral("<a href=\"") + articleHref()
-                                            + QStringLiteral("\">")
-                                            + tr("How the colour field is computed")
-                                            + QStringLiteral("</a>"),
-                                        groupBox);
+    auto *labelPublication =
+        new QLabel(articleLink(tr("How the colour field is computed")), groupBox);
     labelPublication->setTextInteractionFlags(Qt::TextBrowserInteraction);
     labelPublication->setOpenExternalLinks(true);
 

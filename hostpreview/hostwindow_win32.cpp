@@ -32,11 +32,20 @@ bool HostWindow::fromEnvironment(int *)
 bool HostWindow::embed(Handle child, std::function<void()>)
 {
     const HWND host = toHwnd(handle);
+    const HWND window = toHwnd(child);
     if (!host || !IsWindow(host))
         return false;
-    SetParent(toHwnd(child), host);
+    // A window made a child must be one before SetParent: WS_CHILD in place of
+    // WS_POPUP. A pop-up inside the host would be activated by a click, taking
+    // the focus from the host's dialog, and keep coordinates of its own.
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    SetWindowLongPtrW(window, GWL_STYLE, (style & ~LONG_PTR(WS_POPUP)) | LONG_PTR(WS_CHILD));
+    SetParent(window, host);
     // SetParent's result is the old parent, which a top-level window may lack.
-    return GetAncestor(toHwnd(child), GA_PARENT) == host;
+    if (GetAncestor(window, GA_PARENT) == host)
+        return true;
+    SetWindowLongPtrW(window, GWL_STYLE, style);
+    return false;
 }
 
 bool HostWindow::follow(std::function<void(Size)>)

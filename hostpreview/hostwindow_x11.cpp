@@ -137,8 +137,18 @@ bool HostWindow::follow(std::function<void(Size)> resized)
     xcb_connection_t *c = connection();
     if (!c || !isWindowId(handle) || !QCoreApplication::instance())
         return false;
-    const uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_generic_error_t *error = xcb_request_check(
+    // The mask is per client, and this connection is the toolkit's: set alone,
+    // ours would replace what the toolkit selected on that window (on the root,
+    // the property changes that its XSETTINGS tracking and timestamp wait need).
+    xcb_generic_error_t *error = nullptr;
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, xcb_window_t(handle)), &error);
+    std::free(error);
+    if (!attributes)
+        return false;
+    const uint32_t mask[] = {attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    std::free(attributes);
+    error = xcb_request_check(
         c, xcb_change_window_attributes_checked(c, xcb_window_t(handle), XCB_CW_EVENT_MASK, mask));
     const bool selected = !error;
     std::free(error);

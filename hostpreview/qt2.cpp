@@ -56,6 +56,8 @@ void Qt2::fitHost(const HostWindow::Size &client)
 
 void Qt2::slotTimer()
 {
-    if (!hostWindow.isVisible())
+    // A preview that is not inside its host (the host refused it) is never
+    // seen, shown host or not: it ends as for a hidden host.
+    if (!embedded || !hostWindow.isVisible())
         close();
 }

@@ -4,7 +4,7 @@
 #include "qtzorvel.h"
 
 // The colour field drawn inside a window of the screen-saver host; it closes
-// once that window is no longer shown.
+// once that window is no longer shown, or at once if it could not get inside.
 class Qt2 : public QtZorvel
 {
     Q_OBJECT

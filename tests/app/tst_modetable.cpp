@@ -140,6 +140,67 @@ private slots:
         QFETCH(bool, names);
         QCOMPARE(ModeTable::namesWindowId(arguments), names);
     }
+    // The preview row's decision: which window wins, whether it is followed,
+    // when there is none at all (usage, exit 2). `named` is the window the
+    // desktop names in the environment, 0 for none.
+    void previewDecision_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("named");
+        QTest::addColumn<bool>("usage");
+        QTest::addColumn<int>("handle");
+        QTest::addColumn<bool>("follow");
+        const QString exe = QStringLiteral("Zorvel.scr");
+        QTest::newRow("/p") << QStringList{exe, "/p", "1234"} << 0 << false << 1234 << false;
+        QTest::newRow("/p over a named window") << QStringList{exe, "/p", "1234"} << 77 << false << 1234 << false;
+        QTest::newRow("/p without a handle") << QStringList{exe, "/p"} << 0 << true << 0 << false;
+        QTest::newRow("/p without a handle, named") << QStringList{exe, "/p"} << 77 << false << 77 << true;
+        QTest::newRow("/p bad handle: first check") << QStringList{exe, "/p", "x"} << 0 << false << 0 << false;
+        QTest::newRow("/p handle 0, named") << QStringList{exe, "/p", "0"} << 77 << false << 77 << true;
+        // Windows hands over decimal handles only.
+        QTest::newRow("/p hexadecimal") << QStringList{exe, "/p", "0x2a"} << 0 << false << 0 << false;
+        QTest::newRow("-root, named") << QStringList{exe, "-root"} << 0x400001 << false << 0x400001 << true;
+        QTest::newRow("-root, none named") << QStringList{exe, "-root"} << 0 << true << 0 << false;
+        QTest::newRow("no argument after a preview row") << QStringList{exe, "x"} << 0 << true << 0 << false;
+        QTest::newRow("-window-id decimal") << QStringList{exe, "-window-id", "42"} << 0 << false << 42 << true;
+        QTest::newRow("-window-id without an id") << QStringList{exe, "-window-id"} << 0 << true << 0 << false;
+        QTest::newRow("-window-id without an id, named") << QStringList{exe, "-window-id"} << 77 << false << 77 << true;
+        QTest::newRow("-window-id over a named window") << QStringList{exe, "-window-id", "42"} << 77 << false << 42 << true;
+        // Launchers write the id in hexadecimal.
+        QTest::newRow("-window-id 0x") << QStringList{exe, "-window-id", "0x2a"} << 0 << false << 42 << true;
+        QTest::newRow("--window-id 0X, upper case") << QStringList{exe, "--window-id", "0X4000AB"} << 0 << false << 0x4000ab << true;
+        QTest::newRow("-window-id 0x, blanks around") << QStringList{exe, "-window-id", " 0x2a\n"} << 0 << false << 42 << true;
+        QTest::newRow("-window-id 0x over a named window") << QStringList{exe, "-window-id", "0x2a"} << 77 << false << 42 << true;
+        QTest::newRow("-window-id int max") << QStringList{exe, "-window-id", "0x7fffffff"} << 0 << false << int(INT_MAX) << true;
+        // Bad values: 0, which ends at the first check, or the named window.
+        QTest::newRow("-window-id 0x alone") << QStringList{exe, "-window-id", "0x"} << 0 << false << 0 << true;
+        QTest::newRow("-window-id 0x alone, named") << QStringList{exe, "-window-id", "0x"} << 77 << false << 77 << true;
+        QTest::newRow("-window-id above int") << QStringList{exe, "-window-id", "0x80000000"} << 0 << false << 0 << true;
+        QTest::newRow("-window-id above 32 bits") << QStringList{exe, "-window-id", "0x10000002a"} << 0 << false << 0 << true;
+        QTest::newRow("-window-id leading zeros past 8 digits") << QStringList{exe, "-window-id", "0x00000002a"} << 0 << false << 0 << true;
+        QTest::newRow("-window-id trailing letters") << QStringList{exe, "-window-id", "0x2az"} << 0 << false << 0 << true;
+        QTest::newRow("-window-id signed") << QStringList{exe, "-window-id", "0x-2a"} << 0 << false << 0 << true;
+        QTest::newRow("-window-id sign first") << QStringList{exe, "-window-id", "-0x2a"} << 0 << false << 0 << true;
+        QTest::newRow("-window-id plus") << QStringList{exe, "-window-id", "0x+2a"} << 0 << false << 0 << true;
+        QTest::newRow("-window-id blank inside") << QStringList{exe, "-window-id", "0x 2a"} << 0 << false << 0 << true;
+        QTest::newRow("-window-id hexadecimal without 0x") << QStringList{exe, "-window-id", "2a"} << 0 << false << 0 << true;
+        QTest::newRow("-window-id full-width digits")
+            << QStringList{exe, "-window-id", QString::fromUtf8("0x\uff12\uff41")} << 0 << false << 0 << true;
+        // xscreensaver's settings pane: the id comes after --root, named in the environment too.
+        QTest::newRow("--root --window-id 0x, named") << QStringList{exe, "--root", "--window-id", "0x2a"} << 42 << false << 42 << true;
+    }
+    void previewDecision()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, named);
+        QFETCH(bool, usage);
+        QFETCH(int, handle);
+        QFETCH(bool, follow);
+        const ModeTable::Preview choice = ModeTable::preview(arguments, named);
+        QCOMPARE(choice.usage, usage);
+        QCOMPARE(choice.handle, handle);
+        QCOMPARE(choice.follow, follow);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestModeTable)

@@ -5,12 +5,15 @@
 #include "testhostprocess.h"
 #include "programrun.h"
 #include "xserver.h"
+#include "xwindows.h"
 #include "zorvelprocess.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <memory>
 #include <sys/types.h>
 
 namespace {
@@ -42,15 +45,17 @@ QList<qint64> busProcessesOn(const QString &display, const QList<qint64> &existi
     return found;
 }
 
-// A bus of the test's own, stopped when the object goes.
+// A bus of the test's own, stopped when the object goes; at `socket` if given.
 class SessionBus
 {
 public:
-    SessionBus()
+    explicit SessionBus(const QString &socket = QString())
     {
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                      QStringLiteral("--print-address=1")});
+        QStringList arguments{QStringLiteral("--session"), QStringLiteral("--nofork"),
+                              QStringLiteral("--print-address=1")};
+        if (!socket.isEmpty())
+            arguments << "--address=unix:path=" + socket;
+        daemon.start(QStringLiteral("dbus-daemon"), arguments);
         QDeadlineTimer deadline(10000);
         while (!daemon.canReadLine() && !deadline.hasExpired() && daemon.waitForReadyRead(200)) {
         }
@@ -133,6 +138,8 @@ private slots:
         else
             env.remove("DBUS_SESSION_BUS_ADDRESS");
         env.insert("XSCREENSAVER_WINDOW", QString::number(host.host));
+        // No user bus either: a runtime folder with no socket in it.
+        env.insert("XDG_RUNTIME_DIR", emptyRuntime.path());
         ZorvelProcess zorvel(env, ZORVEL_EXE, arguments);
         QVERIFY(zorvel.started());
         // Shown means the toolkit is up, its D-Bus attempts included.
@@ -176,6 +183,84 @@ private slots:
         QVERIFY(bus.clientPids().contains(zorvel.pid()));
         QVERIFY(busProcessesOn(x.display(), existing).isEmpty());
     }
+
+    // No address, but the user's bus at $XDG_RUNTIME_DIR/bus, where libdbus
+    // looks first (a startx session on a system with a user bus): used.
+    void usesTheUserBus()
+    {
+        XServer x;
+        QVERIFY(x.startXvfb(640, 480));
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        SessionBus bus(runtime.filePath("bus"));
+        QVERIFY(bus.address.startsWith("unix:"));
+        QProcessEnvironment env = x.environment();
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        ZorvelProcess zorvel(env, ZORVEL_EXE, {"/c"});
+        QVERIFY(zorvel.started());
+        QVERIFY(!findWindow(x, "^Settings$").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(bus.clientPids().contains(zorvel.pid()), 10000);
+    }
+
+    // What Zorvel starts (the handler of the About link) gets the variable as
+    // the user had it, whatever Zorvel does about buses for itself.
+    void programsItStartsGetTheUsersAddress_data()
+    {
+        QTest::addColumn<QByteArray>("address"); // null: unset
+        QTest::addColumn<bool>("userBus");
+        QTest::newRow("no bus at all") << QByteArray() << false;
+        QTest::newRow("variable empty, no bus") << QByteArray("") << false;
+        QTest::newRow("the user bus") << QByteArray() << true;
+    }
+    void programsItStartsGetTheUsersAddress()
+    {
+        QFETCH(QByteArray, address);
+        QFETCH(bool, userBus);
+        XServer x;
+        QVERIFY(x.startXvfb(640, 480));
+        const QList<qint64> existing = busProcessesOn(x.display());
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        std::unique_ptr<SessionBus> bus;
+        if (userBus)
+            bus = std::make_unique<SessionBus>(runtime.filePath("bus"));
+        // Stands in for the desktop's handler and writes down the address it got.
+        const QString seen = runtime.filePath("seen");
+        QFile handler(runtime.filePath("xdg-open"));
+        QVERIFY(handler.open(QIODevice::WriteOnly));
+        handler.write("#!/bin/sh\nprintf '%s' \"${DBUS_SESSION_BUS_ADDRESS-(unset)}\" > '"
+                      + seen.toLocal8Bit() + ".part' && mv '" + seen.toLocal8Bit() + ".part' '"
+                      + seen.toLocal8Bit() + "'\n");
+        handler.close();
+        QVERIFY(handler.setPermissions(handler.permissions() | QFile::ExeOwner));
+
+        QProcessEnvironment env = x.environment();
+        if (address.isNull())
+            env.remove("DBUS_SESSION_BUS_ADDRESS");
+        else
+            env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(address));
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("PATH", runtime.path() + ':' + env.value("PATH"));
+        ZorvelProcess zorvel(env, ZORVEL_EXE, {"/c"});
+        QVERIFY(zorvel.started());
+        // By keyboard: About is the settings' second button, the link the About
+        // dialog's first stop.
+        const QString settings = findWindow(x, "^Settings$");
+        QVERIFY(!settings.isEmpty());
+        QCOMPARE(x.run("xdotool", {"windowfocus", "--sync", settings, "key", "Tab", "space"}), 0);
+        const QString about = findWindow(x, "^About");
+        QVERIFY(!about.isEmpty());
+        QCOMPARE(x.run("xdotool", {"windowfocus", "--sync", about, "key", "Tab", "Return"}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(seen), 10000);
+        QFile record(seen);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QCOMPARE(record.readAll(), address.isNull() ? QByteArray("(unset)") : address);
+        QVERIFY(busProcessesOn(x.display(), existing).isEmpty());
+    }
+
+private:
+    QTemporaryDir emptyRuntime;
 };
 
 QTEST_GUILESS_MAIN(TestSessionBus)

@@ -14,7 +14,13 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
+#include <atomic>
+#include <cstdio>
+#include <linux/capability.h>
 #include <memory>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +51,68 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QLabel *publicationLabel(const QtDialogAbout &dialog)
+{
+    return dialog.findChild<QGroupBox *>()->findChildren<QLabel *>().at(1);
+}
+
+// Root writes into a read-only folder all the same; this thread does not, for
+// the object's lifetime.
+class WithoutPermissionOverride
+{
+public:
+    WithoutPermissionOverride()
+    {
+        if (syscall(SYS_capget, &header, data) != 0)
+            return;
+        saved = data[0].effective;
+        data[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        syscall(SYS_capset, &header, data);
+    }
+    ~WithoutPermissionOverride()
+    {
+        data[0].effective = saved;
+        syscall(SYS_capset, &header, data);
+    }
+
+private:
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    quint32 saved = 0;
+};
+
+// What this process writes to stderr while the object lives.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        if (file.open())
+            saved = ::dup(2), ::dup2(file.handle(), 2);
+    }
+    ~StderrCapture() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        file.seek(0);
+        return file.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        saved = -1;
+    }
+    QTemporaryFile file;
+    int saved = -1;
+};
+
 } // namespace
 
 class TestQtDialogAbout : public QObject
@@ -55,12 +123,23 @@ private:
     // The dialog opens its links through this process's PATH.
     FakeHandler handler;
     std::unique_ptr<ScopedEnv> path;
+    // The cache folder of these tests, never the real one.
+    QTemporaryDir cacheHome;
+    std::unique_ptr<ScopedEnv> cacheVariable;
+    QByteArray article = readFile(ZORVEL_SOURCE_DIR "/doc/colour-field.html");
+    QString beside = QCoreApplication::applicationDirPath() + "/colour-field.html";
+    QString cacheFolder() const { return QStandardPaths::writableLocation(QStandardPaths::CacheLocation); }
+    QString copy() const { return cacheFolder() + "/colour-field.html"; }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(handler.install());
         path = std::make_unique<ScopedEnv>("PATH", handler.searchPath());
+        QVERIFY(cacheHome.isValid());
+        cacheVariable = std::make_unique<ScopedEnv>("XDG_CACHE_HOME", cacheHome.path().toLocal8Bit());
+        QVERIFY(cacheFolder().startsWith(cacheHome.path()));
+        QVERIFY(!article.isEmpty());
     }
 
     void widgetTree()
@@ -167,6 +246,119 @@ private slots:
             QVERIFY(!QFileInfo(copy).isSymLink());
             QCOMPARE(readFile(victim), QByteArray("keep"));
         }
+    }
+
+    // A cache folder that cannot be written (read-only, full): a copy already
+    // there is used; without one the title shows without a link, and stderr
+    // says why, once however often the dialog opens.
+    void readOnlyCacheFolder_data()
+    {
+        QTest::addColumn<bool>("copyThere");
+        QTest::newRow("copy already there") << true;
+        QTest::newRow("no copy") << false;
+    }
+    void readOnlyCacheFolder()
+    {
+        QFETCH(bool, copyThere);
+        QFile::remove(beside);
+        QVERIFY(QDir(cacheFolder()).removeRecursively() && QDir().mkpath(cacheFolder()));
+        if (copyThere) {
+            QFile file(copy());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(article) == article.size());
+        }
+        QFile folder(cacheFolder());
+        const QFile::Permissions permissions = folder.permissions();
+        QVERIFY(folder.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+        QStringList targets, texts;
+        QByteArray errors;
+        bool writable = true;
+        {
+            WithoutPermissionOverride readOnly;
+            writable = QFile(cacheFolder() + "/probe").open(QIODevice::WriteOnly);
+            StderrCapture capture;
+            for (int i = 0; i < 2; ++i) {
+                QtDialogAbout dialog(nullptr);
+                targets << linkTarget(publicationLabel(dialog)).toLocalFile();
+                texts << publicationLabel(dialog)->text();
+            }
+            errors = capture.text();
+        }
+        QVERIFY(folder.setPermissions(permissions));
+        QVERIFY2(!writable, "the folder could be written: no read-only case");
+        if (copyThere) {
+            QCOMPARE(targets, QStringList({copy(), copy()}));
+            QCOMPARE(readFile(copy()), article);
+            QCOMPARE(errors, QByteArray());
+        } else {
+            QCOMPARE(texts, QStringList({"How the colour field is computed",
+                                         "How the colour field is computed"}));
+            QCOMPARE(errors.count('\n'), 1);
+            QVERIFY2(errors.contains(QDir::toNativeSeparators(copy()).toLocal8Bit()), errors);
+        }
+    }
+
+    // A link planted at the copy's place, again and again while dialogs open:
+    // the file it points to is never written; a rename replaces the link.
+    void plantedLinkIsNeverWrittenThrough()
+    {
+        QFile::remove(beside);
+        QVERIFY(QDir().mkpath(cacheFolder()));
+        QTemporaryDir victimDir;
+        const QString victim = victimDir.filePath("victim");
+        {
+            QFile v(victim);
+            QVERIFY(v.open(QIODevice::WriteOnly) && v.write("keep") == 4);
+        }
+        const QByteArray target = QFile::encodeName(copy()), to = QFile::encodeName(victim);
+        std::atomic<bool> stop{false};
+        std::thread planter([&] {
+            while (!stop) {
+                ::unlink(target.constData());
+                ::symlink(to.constData(), target.constData());
+            }
+        });
+        for (int i = 0; i < 100; ++i)
+            QtDialogAbout dialog(nullptr);
+        stop = true;
+        planter.join();
+        QCOMPARE(readFile(victim), QByteArray("keep"));
+        QtDialogAbout dialog(nullptr);
+        QCOMPARE(linkTarget(publicationLabel(dialog)).toLocalFile(), copy());
+        QVERIFY(!QFileInfo(copy()).isSymLink());
+        QCOMPARE(readFile(copy()), article);
+        QCOMPARE(readFile(victim), QByteArray("keep"));
+    }
+
+    // Two dialogs at once (two instances): while one replaces an outdated copy,
+    // the other's link always finds a whole file, the old or the new.
+    void copyIsNeverMissingWhileAnotherWrites()
+    {
+        QFile::remove(beside);
+        QtDialogAbout first(nullptr);
+        QCOMPARE(linkTarget(publicationLabel(first)).toLocalFile(), copy());
+        const QByteArray outdated = "<html>an older release's article</html>";
+        const QString staged = cacheHome.filePath("outdated");
+        std::atomic<bool> stop{false};
+        std::atomic<int> missing{0};
+        std::thread reader([&] {
+            while (!stop) {
+                const QByteArray seen = readFile(copy());
+                if (seen != article && seen != outdated)
+                    ++missing;
+            }
+        });
+        for (int i = 0; i < 50; ++i) {
+            QFile old(staged);
+            if (!old.open(QIODevice::WriteOnly) || old.write(outdated) != outdated.size())
+                break;
+            old.close();
+            std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(copy()).constData());
+            QtDialogAbout second(nullptr);
+        }
+        stop = true;
+        reader.join();
+        QCOMPARE(int(missing), 0);
+        QCOMPARE(readFile(copy()), article);
     }
 
     void fixedSizeShowsAllLines()

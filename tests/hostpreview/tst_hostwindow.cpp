@@ -3,6 +3,7 @@
 #include "hostwindow.h"
 #include "scopedenv.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QX11Info>
 #include <QtTest>
 #include <climits>
@@ -156,6 +157,43 @@ private slots:
         QVERIFY(!host.clientSize(&size));
         // Destroying the host destroyed the embedded child with it.
         QTRY_VERIFY(lost);
+    }
+    // Following the root (a display mode on the whole screen) adds to what the
+    // toolkit's connection selected there: its root property changes still come.
+    void followingTheRootKeepsTheToolkitsEvents()
+    {
+        struct PropertyWatch : QAbstractNativeEventFilter
+        {
+            PropertyWatch() { QCoreApplication::instance()->installNativeEventFilter(this); }
+            ~PropertyWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+            bool nativeEventFilter(const QByteArray &type, void *message, long *) override
+            {
+                const auto *event = static_cast<const xcb_generic_event_t *>(message);
+                if (type == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                    const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+                    seen = seen || (property->window == root && property->atom == atom);
+                }
+                return false;
+            }
+            xcb_window_t root = 0;
+            xcb_atom_t atom = 0;
+            bool seen = false;
+        } watch;
+        xcb_connection_t *c = connection();
+        watch.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const char name[] = "_ZORVEL_TEST_PROPERTY";
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        QVERIFY(atom);
+        watch.atom = atom->atom;
+        std::free(atom);
+
+        HostWindow host(HostWindow::fromInt(int(watch.root)));
+        QVERIFY(host.follow([](HostWindow::Size) {}));
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, watch.root, watch.atom, XCB_ATOM_STRING, 8, 4, "test");
+        xcb_delete_property(c, watch.root, watch.atom);
+        sync();
+        QTRY_VERIFY_WITH_TIMEOUT(watch.seen, 5000);
     }
 };
 

@@ -7,7 +7,9 @@
 
 #include <QDeadlineTimer>
 #include <QtTest>
+#include <cstdlib>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -188,6 +190,32 @@ private slots:
         QCOMPARE(zorvel.exitCode(), 0);
     }
 
+    // A shown host that refuses the preview: an InputOnly window cannot hold
+    // one that draws (BadMatch). Nothing shows, and the first check ends it.
+    void endsWhenItCannotEmbed()
+    {
+        XServer x;
+        QVERIFY(x.startXvfb(320, 260));
+        xcb_connection_t *c = xcb_connect(x.display().toLocal8Bit().constData(), nullptr);
+        QVERIFY(!xcb_connection_has_error(c));
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t host = xcb_generate_id(c);
+        xcb_create_window(c, 0, host, screen->root, 20, 30, 200, 150, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(c, host);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+        ZorvelProcess zorvel(x, {"/p", QString::number(host)});
+        QVERIFY(zorvel.started());
+        const bool showed = showedAWindow(x, zorvel, 5000);
+        const bool ended = zorvel.waitForExit(5000);
+        xcb_disconnect(c);
+        QVERIFY(!showed);
+        QVERIFY(ended);
+        QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
+    }
+
     // No handle and no window named by the desktop: a usage line, at once.
     void refusesAMissingHandle_data()
     {
@@ -269,6 +297,8 @@ private slots:
         QTest::newRow("-root, hexadecimal id") << QStringList{"-root"} << "0x%x";
         QTest::newRow("--root, decimal id") << QStringList{"--root"} << "%d";
         QTest::newRow("-window-id") << QStringList{"-window-id", "%d"} << QString();
+        // Launchers write the id in hexadecimal, with no variable beside it.
+        QTest::newRow("-window-id 0x…") << QStringList{"-window-id", "0x%x"} << QString();
         // xscreensaver's settings pane: the id after --window-id is hexadecimal.
         QTest::newRow("--root --window-id 0x…")
             << QStringList{"--root", "--window-id", "0x%x"} << "0x%x";

@@ -91,6 +91,15 @@ private slots:
         QCOMPARE(host.waitForEmbedded(20000), QStringList({"0", "0", "152", "112", "1"}));
         // Still there after a few visibility checks.
         QCOMPARE(host.command("wait 2500", 30000), QString("running"));
+        // A child of the monitor, as SetParent's contract asks (WS_CHILD, no
+        // WS_POPUP): a click on it leaves the host's dialog in front.
+        const QString style = host.command("style");
+        QVERIFY2(style.startsWith("style 0x"), qPrintable(style));
+        const quint32 bits = style.section(' ', 1).toUInt(nullptr, 16);
+        const quint32 child = 0x40000000, popup = 0x80000000; // WS_CHILD, WS_POPUP
+        QVERIFY2((bits & child) && !(bits & popup), qPrintable(style));
+        QCOMPARE(host.command("click"), QString("foreground host"));
+        QCOMPARE(host.command("embedded"), QString("window 0 0 152 112 1"));
         QCOMPARE(host.command("hide"), QString("ok"));
         QCOMPARE(host.waitForExit(5000), 0);
     }

@@ -9,6 +9,12 @@
                    by the child's handle in decimal          -> started | failed
      embedded      the first window inside the child         -> none |
                    window X Y W H VISIBLE (client coordinates of the child)
+     style         that window's GWL_STYLE                    -> none | style 0xHEX
+     click         brings the host to the front, clicks the middle of the child
+                   (missed: not the preview's window there), and names the
+                   foreground window a moment later           -> missed |
+                                                                 foreground host |
+                                                                 foreground other CLASS
      hide          hides the child                            -> ok
      destroy       destroys the child                         -> ok
      recreate      a new child in the same place              -> child HANDLE
@@ -55,6 +61,14 @@ static BOOL CALLBACK firstWindow(HWND window, LPARAM found)
 {
     *(HWND *)found = window;
     return FALSE;
+}
+
+static HWND embeddedWindow(void)
+{
+    HWND found = NULL;
+    if (child && IsWindow(child))
+        EnumChildWindows(child, firstWindow, (LPARAM)&found);
+    return found;
 }
 
 /* Waits while serving this thread's windows: the preview's window is a child
@@ -113,9 +127,7 @@ static void run(char *line)
     if (strncmp(line, "start", 5) == 0) {
         startSaver(line[5] ? line + 6 : "");
     } else if (strcmp(line, "embedded") == 0) {
-        HWND found = NULL;
-        if (child && IsWindow(child))
-            EnumChildWindows(child, firstWindow, (LPARAM)&found);
+        HWND found = embeddedWindow();
         if (!found) {
             answer("none");
             return;
@@ -125,6 +137,42 @@ static void run(char *line)
         MapWindowPoints(HWND_DESKTOP, child, (POINT *)&r, 2);
         answer("window %ld %ld %ld %ld %d", r.left, r.top, r.right - r.left, r.bottom - r.top,
                IsWindowVisible(found) ? 1 : 0);
+    } else if (strcmp(line, "style") == 0) {
+        HWND found = embeddedWindow();
+        if (found)
+            answer("style 0x%08lx", (unsigned long)GetWindowLongPtrW(found, GWL_STYLE));
+        else
+            answer("none");
+    } else if (strcmp(line, "click") == 0) {
+        SetForegroundWindow(top);
+        RECT r;
+        GetClientRect(child, &r);
+        POINT centre = {r.right / 2, r.bottom / 2};
+        ClientToScreen(child, &centre);
+        HWND target = WindowFromPoint(centre);
+        if (!target || target != embeddedWindow()) {
+            answer("missed");
+            return;
+        }
+        SetCursorPos(centre.x, centre.y);
+        INPUT input[2];
+        memset(input, 0, sizeof input);
+        input[0].type = input[1].type = INPUT_MOUSE;
+        input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, input, sizeof(INPUT));
+        /* The click travels through the preview's process; serve ours meanwhile. */
+        HANDLE pause = CreateEventW(NULL, TRUE, FALSE, NULL);
+        waitServing(pause, 1000);
+        CloseHandle(pause);
+        HWND front = GetForegroundWindow();
+        char name[64] = "";
+        if (front == top) {
+            answer("foreground host");
+        } else {
+            GetClassNameA(front, name, sizeof name);
+            answer("foreground other %s", name);
+        }
     } else if (strcmp(line, "hide") == 0) {
         ShowWindow(child, SW_HIDE);
         answer("ok");
