@@ -1,7 +1,9 @@
+#include "glprobe.h"
 #include "hostwindow.h"
 #include "modetable.h"
 #include "qt2.h"
 #include "qtdialogsettings.h"
+#include "qtraster2.h"
 #include "screencover.h"
 
 #include <QApplication>
@@ -21,6 +23,16 @@ void keepOffAutolaunchedBuses()
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
+template <class Preview>
+std::unique_ptr<QWidget> openPreview(int handle, bool follow)
+{
+    auto preview = std::make_unique<Preview>(&handle, nullptr);
+    if (follow)
+        preview->followHost();
+    preview->show();
+    return preview;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -30,7 +42,7 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     std::unique_ptr<QtDialogSettings> settingsDialog;
     std::unique_ptr<ScreenCover> fullScreenWindows;
-    std::unique_ptr<Qt2> preview;
+    std::unique_ptr<QWidget> preview;
 
     switch (ModeTable::choose(arguments).mode) {
     case ModeTable::Mode::FullScreen:
@@ -60,10 +72,8 @@ int main(int argc, char *argv[])
                        stderr);
             return 2;
         }
-        preview = std::make_unique<Qt2>(&handle, nullptr);
-        if (displayMode)
-            preview->followHost();
-        preview->show();
+        preview = GlProbe::rasterOnly() ? openPreview<QtRaster2>(handle, displayMode)
+                                        : openPreview<Qt2>(handle, displayMode);
         break;
     }
     }

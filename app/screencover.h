@@ -6,9 +6,10 @@
 #include <QVector>
 
 class QScreen;
-class Qt1;
+class QWidget;
 
-// Full-screen mode's windows: one Qt1 on every screen, kept covering it while
+// Full-screen mode's windows: one Qt1 on every screen (QtRaster1 where OpenGL
+// cannot show it), kept covering it while
 // screens change size, go away and come back.
 class ScreenCover : public QObject
 {
@@ -25,7 +26,7 @@ private slots:
 private:
     void watch(QScreen *screen);
 
-    QVector<QSharedPointer<Qt1>> windows;
+    QVector<QSharedPointer<QWidget>> windows;
     // The screen each window covers, index for index.
     QVector<QPointer<QScreen>> covered;
 };
