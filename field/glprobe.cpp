@@ -26,11 +26,11 @@ QString GlProbe::lacking()
     QOpenGLContext context;
     QOffscreenSurface surface;
     if (!context.create())
-        return QStringLiteral("an OpenGL context");
+        return QStringLiteral("no OpenGL context could be made");
     surface.setFormat(context.format());
     surface.create();
     if (!context.makeCurrent(&surface))
-        return QStringLiteral("an OpenGL context");
+        return QStringLiteral("no OpenGL context could be made");
     // The widget renders into a framebuffer object, and the window's backing store
     // composes it with shader programs called by their OpenGL 2.0 names. Windows
     // resolves no such name below 2.0, and the toolkit then calls through a null
@@ -46,7 +46,7 @@ QString GlProbe::lacking()
     context.doneCurrent();
     if (missing.isEmpty())
         return QString();
-    return QStringLiteral("%1 (OpenGL %2)").arg(missing.join(QStringLiteral(" and ")), driver);
+    return QStringLiteral("OpenGL %1 lacks %2").arg(driver, missing.join(QStringLiteral(" and ")));
 }
 
 bool GlProbe::rasterOnly()
@@ -58,8 +58,7 @@ bool GlProbe::rasterOnly()
         const QString missing = lacking();
         if (missing.isEmpty())
             return false;
-        std::fprintf(stderr, "Zorvel: the OpenGL driver lacks %s; drawing without OpenGL\n",
-                     qPrintable(missing));
+        std::fprintf(stderr, "Zorvel: %s; drawing without OpenGL\n", qPrintable(missing));
         return true;
     }();
     return raster;

@@ -7,8 +7,8 @@
 class GlProbe
 {
 public:
-    // What this display's OpenGL lacks for the composited widget, in words;
-    // empty where it has all it needs.
+    // What this display's OpenGL lacks for the composited widget, as a phrase
+    // naming the driver; empty where it has all it needs.
     static QString lacking();
     // True where windows must draw the field without OpenGL: the driver lacks
     // something, or a screen has fewer than 24 bits, where the composition has
