@@ -8,9 +8,9 @@
 class QScreen;
 class QWidget;
 
-// Full-screen mode's windows: one Qt1 on every screen (QtRaster1 where OpenGL
-// cannot show it), kept covering it while
-// screens change size, go away and come back.
+// Full-screen mode's windows: one Qt1 on every screen (a QtRaster1 where OpenGL
+// cannot show one), kept covering it while screens change size, go away and
+// come back.
 class ScreenCover : public QObject
 {
     Q_OBJECT

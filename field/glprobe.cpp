@@ -32,9 +32,9 @@ QString GlProbe::lacking()
     if (!context.makeCurrent(&surface))
         return QStringLiteral("no OpenGL context could be made");
     // The widget renders into a framebuffer object, and the window's backing store
-    // composes it with shader programs called by their OpenGL 2.0 names. Windows
-    // resolves no such name below 2.0, and the toolkit then calls through a null
-    // pointer; Mesa on X11 draws black instead.
+    // composes it with shader programs called by their OpenGL 2.0 names. Below 2.0
+    // Windows resolves none of those names, and the toolkit calls through a null
+    // pointer; elsewhere the window may just stay black.
     QStringList missing;
     if (!context.functions()->hasOpenGLFeature(QOpenGLFunctions::Framebuffers))
         missing << QStringLiteral("framebuffer objects");
