@@ -1,7 +1,9 @@
+#include "glprobe.h"
 #include "hostwindow.h"
 #include "modetable.h"
 #include "qt2.h"
 #include "qtdialogsettings.h"
+#include "qtraster2.h"
 #include "screencover.h"
 
 #include <QAccessible>
@@ -70,6 +72,16 @@ private:
     const bool wasSet;
 };
 
+template <class Preview>
+std::unique_ptr<QWidget> openPreview(int handle, bool follow)
+{
+    auto preview = std::make_unique<Preview>(&handle, nullptr);
+    if (follow)
+        preview->followHost();
+    preview->show();
+    return preview;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -80,7 +92,7 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     std::unique_ptr<QtDialogSettings> settingsDialog;
     std::unique_ptr<ScreenCover> fullScreenWindows;
-    std::unique_ptr<Qt2> preview;
+    std::unique_ptr<QWidget> preview;
 
     switch (ModeTable::choose(arguments).mode) {
     case ModeTable::Mode::FullScreen:
@@ -100,11 +112,8 @@ int main(int argc, char *argv[])
                        stderr);
             return 2;
         }
-        int handle = choice.handle;
-        preview = std::make_unique<Qt2>(&handle, nullptr);
-        if (choice.follow)
-            preview->followHost();
-        preview->show();
+        preview = GlProbe::rasterOnly() ? openPreview<QtRaster2>(choice.handle, choice.follow)
+                                        : openPreview<Qt2>(choice.handle, choice.follow);
         break;
     }
     }

@@ -1,6 +1,8 @@
 #include "screencover.h"
 
+#include "glprobe.h"
 #include "qt1.h"
+#include "qtraster1.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,7 +10,14 @@
 
 namespace {
 
-void place(Qt1 *window, const QScreen *screen)
+QSharedPointer<QWidget> newWindow()
+{
+    if (GlProbe::rasterOnly())
+        return QSharedPointer<QWidget>(new QtRaster1(nullptr));
+    return QSharedPointer<QWidget>(new Qt1(nullptr));
+}
+
+void place(QWidget *window, const QScreen *screen)
 {
     // Without a window manager nothing acts on the full-screen state; the window
     // covers its screen by itself either way.
@@ -30,7 +39,7 @@ ScreenCover::ScreenCover()
     windows.resize(n);
     covered.resize(n);
     for (int i = 0; i < n; ++i) {
-        windows[i] = QSharedPointer<Qt1>(new Qt1(nullptr));
+        windows[i] = newWindow();
         if (i < screens.size()) {
             covered[i] = screens.at(i);
             // Moved onto its screen before it goes full screen there.
@@ -64,7 +73,7 @@ void ScreenCover::slotScreensChanged()
 
     for (QScreen *screen : screens) {
         if (!covered.contains(screen)) {
-            windows.append(QSharedPointer<Qt1>(new Qt1(nullptr)));
+            windows.append(newWindow());
             covered.append(screen);
             watch(screen);
         }

@@ -6,10 +6,11 @@
 #include <QVector>
 
 class QScreen;
-class Qt1;
+class QWidget;
 
-// Full-screen mode's windows: one Qt1 on every screen, kept covering it while
-// screens change size, go away and come back.
+// Full-screen mode's windows: one Qt1 on every screen (a QtRaster1 where OpenGL
+// cannot show one), kept covering it while screens change size, go away and
+// come back.
 class ScreenCover : public QObject
 {
     Q_OBJECT
@@ -25,7 +26,7 @@ private slots:
 private:
     void watch(QScreen *screen);
 
-    QVector<QSharedPointer<Qt1>> windows;
+    QVector<QSharedPointer<QWidget>> windows;
     // The screen each window covers, index for index.
     QVector<QPointer<QScreen>> covered;
 };

@@ -1,6 +1,8 @@
 #include "qtdialogsettings.h"
 
+#include "glprobe.h"
 #include "qtdialogabout.h"
+#include "qtrasterzorvel.h"
 #include "qtzorvel.h"
 
 #include <QApplication>
@@ -18,7 +20,10 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
     setWindowTitle(tr("Settings"));
 
     auto *groupBox = new QGroupBox(this);
-    preview = new QtZorvel(groupBox);
+    if (GlProbe::rasterOnly())
+        preview = new QtRasterZorvel(groupBox);
+    else
+        preview = new QtZorvel(groupBox);
     preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *groupLayout = new QGridLayout(groupBox);
     groupLayout->addWidget(preview);

@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-class QtZorvel;
-
 // The configuration window: a live colour field in a frame, OK and About...
 class QtDialogSettings : public QDialog
 {
@@ -17,6 +15,7 @@ private slots:
     void slotPushButtonAbout();
 
 private:
-    // Owned by the object tree (dialog, group box, preview).
-    QtZorvel *preview;
+    // A QtZorvel, or a QtRasterZorvel where OpenGL cannot show one. Owned by the
+    // object tree (dialog, group box, preview).
+    QWidget *preview;
 };

@@ -115,6 +115,12 @@ Match findFrame(const QImage &shot, const QRect &area, int maxFrame)
 
 Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFrame)
 {
+    return findFrame(shot, area, minFrame, maxFrame, 0xffffff);
+}
+
+Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFrame, QRgb bits)
+{
+    const auto sameColour = [bits](QRgb a, QRgb b) { return ((a ^ b) & bits) == 0; };
     const QVector<QRgb> t = table();
     const int w = area.width(), h = area.height();
     const int probeRows[] = {0, h / 2, h - 1};

@@ -50,5 +50,8 @@ Match findFrame(const QImage &shot, const QRect &area, int maxFrame);
 // The same, for frame counters in [minFrame, maxFrame] only: a long run's frame is
 // found without trying the thousands before it.
 Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFrame);
+// The same, comparing only the colour bits set in `bits`: 0xf8fcf8 for a screen of
+// 5, 6 and 5 bits, whose pixels keep the top bits of each channel.
+Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFrame, QRgb bits);
 
 } // namespace FieldOracle

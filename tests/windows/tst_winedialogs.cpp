@@ -106,6 +106,23 @@ private slots:
         QCOMPARE(zorvel.exitCode(), 0);
     }
 
+    void oldOpenGLShowsThePreview()
+    {
+        OldOpenGL oldOpenGL;
+        XServer x;
+        QVERIFY(x.startXvfb(800, 600));
+        ZorvelProcess zorvel(wine.environment(x), Wine::loader(), {Wine::zorvel(), "/c"});
+        QVERIFY(zorvel.started());
+        QString settings;
+        checkSettings(x, zorvel, QSize(288, 192), &settings);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(pressKey(x, settings, "Escape"), 0);
+        QVERIFY(zorvel.waitForExit(10000));
+        QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
+    }
+
     void previewGrowsWithDpi()
     {
         XServer x;

@@ -48,6 +48,27 @@ private slots:
         QCOMPARE(zorvel->exitCode(), 0);
     }
 
+    // Where the toolkit would call through a null OpenGL function: the same field,
+    // drawn without OpenGL, the same end, and one line saying why.
+    void oldOpenGLShowsTheFieldAndEndsOnAKey()
+    {
+        OldOpenGL oldOpenGL;
+        XServer x;
+        std::unique_ptr<ZorvelProcess> zorvel;
+        QVERIFY(startShowing(x, 320, 240, "/s", &zorvel));
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &match),
+                 mismatchText(match) + "\n" + zorvel->errorOutput().toLocal8Bit());
+        QVERIFY(zorvel->running());
+        QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
+        QVERIFY(zorvel->waitForExit(10000));
+        QVERIFY(!zorvel->crashed());
+        QCOMPARE(zorvel->exitCode(), 0);
+        const QStringList ours = zorvel->errorOutput().split('\n').filter("Zorvel:");
+        QCOMPARE(ours.size(), 1);
+        QVERIFY2(ours.first().contains("shader programs"), qPrintable(ours.first()));
+    }
+
     void wheelKeepsItAndTheTwelfthMoveEnds()
     {
         XServer x;

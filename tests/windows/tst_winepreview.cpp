@@ -104,6 +104,20 @@ private slots:
         QCOMPARE(host.waitForExit(5000), 0);
     }
 
+    void oldOpenGLFillsTheMonitorAndEndsWhenHidden()
+    {
+        OldOpenGL oldOpenGL;
+        XServer x;
+        QVERIFY(x.startXvfb(640, 480));
+        WinHost host;
+        QVERIFY(host.start(wine, x));
+        QCOMPARE(host.command("start /p %child%"), QString("started"));
+        QCOMPARE(host.waitForEmbedded(20000), QStringList({"0", "0", "152", "112", "1"}));
+        QCOMPARE(host.command("wait 2500", 30000), QString("running"));
+        QCOMPARE(host.command("hide"), QString("ok"));
+        QCOMPARE(host.waitForExit(5000), 0);
+    }
+
     void destroyedWhileDrawingEndsCleanly()
     {
         XServer x;

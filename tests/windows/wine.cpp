@@ -104,6 +104,18 @@ QString Wine::windowsPath(const QString &path)
     return QStringLiteral("Z:") + QString(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
 }
 
+OldOpenGL::OldOpenGL()
+{
+    qputenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_framebuffer_object");
+    qputenv("MESA_GL_VERSION_OVERRIDE", "1.4");
+}
+
+OldOpenGL::~OldOpenGL()
+{
+    qunsetenv("MESA_EXTENSION_OVERRIDE");
+    qunsetenv("MESA_GL_VERSION_OVERRIDE");
+}
+
 void WineTestCase::initTestCase()
 {
     QString error;

@@ -51,6 +51,18 @@ private:
     QString path;
 };
 
+// While it lives, Mesa hides from the programs started what the toolkit's
+// composition of OpenGL widgets needs (OpenGL 2.0, framebuffer objects by their
+// ARB name), as a Windows system without a vendor's driver lacks it.
+class OldOpenGL
+{
+public:
+    OldOpenGL();
+    ~OldOpenGL();
+    OldOpenGL(const OldOpenGL &) = delete;
+    OldOpenGL &operator=(const OldOpenGL &) = delete;
+};
+
 // What every Wine test program shares: one prefix, made once, and no process of it
 // left from one test function to the next.
 class WineTestCase : public QObject

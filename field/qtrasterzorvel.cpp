@@ -1,0 +1,141 @@
+#include "qtrasterzorvel.h"
+
+#include <QPainter>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtGlobal>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
+namespace {
+
+int drawNumber()
+{
+    // The same unseeded draws as QtZorvel: the same scales in the same order.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return qrand();
+    QT_WARNING_POP
+}
+
+// One band of rows, run on the pool, which deletes it.
+class Band : public QRunnable
+{
+public:
+    Band(std::function<void()> work, QSemaphore *done) : work(std::move(work)), done(done) {}
+    void run() override
+    {
+        work();
+        done->release();
+    }
+
+private:
+    std::function<void()> work;
+    QSemaphore *done;
+};
+
+} // namespace
+
+QtRasterZorvel::QtRasterZorvel(QWidget *parent)
+    : QWidget(parent)
+    , frameCounter(0)
+    , threadCount(std::max(QThread::idealThreadCount(), 1))
+    , radialScale(0.0)
+    , image(width(), height(), QImage::Format_RGB32)
+    , pool(new QThreadPool(this))
+{
+    // Every pixel is painted each time: nothing to clear first.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    setAttribute(Qt::WA_NoSystemBackground, true);
+    for (QRgb stop : QtColorRamp::fieldStops())
+        ramp.addColor(stop);
+    ramp.buildTable();
+    generateField();
+    renderImage();
+    auto *timer = new QTimer(this);
+    connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()), Qt::AutoConnection);
+    timer->start(40);
+}
+
+QtRasterZorvel::~QtRasterZorvel()
+{
+    pool->waitForDone();
+}
+
+QSize QtRasterZorvel::minimumSizeHint() const
+{
+    return QSize(logicalDpiX() * 15 / 10, logicalDpiY());
+}
+
+QSize QtRasterZorvel::sizeHint() const
+{
+    const QSize minimum = minimumSizeHint();
+    return QSize(qRound(minimum.width() * 2.0), qRound(minimum.height() * 2.0));
+}
+
+void QtRasterZorvel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawImage(rect(), image);
+}
+
+void QtRasterZorvel::resizeEvent(QResizeEvent *)
+{
+    image = QImage(width(), height(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    generateField();
+    renderImage();
+}
+
+void QtRasterZorvel::slotTimer()
+{
+    frameCounter = int(uint32_t(frameCounter) + 1u);
+    renderImage();
+    update();
+}
+
+void QtRasterZorvel::generateField()
+{
+    const int w = width();
+    const int h = height();
+    radialScale = FieldKernel::scaleFor(h, drawNumber());
+    const double u = FieldKernel::scaleFor(w, drawNumber());
+    heightField.resize(h);
+    QVector<double> *rows = heightField.data();
+    const double s = radialScale;
+    for (int k = 0; k < threadCount - 1; ++k) {
+        const int start = FieldKernel::bandStart(k, h, threadCount);
+        const int end = FieldKernel::bandStart(k + 1, h, threadCount);
+        pool->start(new Band([=] { FieldKernel::generateHeightRows(rows, w, start, end, s, u); },
+                             &bandsDone));
+    }
+    FieldKernel::generateHeightRows(rows, w, FieldKernel::bandStart(threadCount - 1, h, threadCount),
+                                    h, s, u);
+    bandsDone.acquire(threadCount - 1);
+}
+
+void QtRasterZorvel::renderImage()
+{
+    FieldKernel::Frame frame;
+    const int fieldWidth = heightField.isEmpty() ? 0 : heightField.first().size();
+    frame.width = std::min({width(), image.width(), fieldWidth});
+    frame.height = std::min(image.height(), int(heightField.size()));
+    frame.phase = FieldKernel::wavePhase(FieldKernel::waveStep(width()), frameCounter);
+    frame.pixels = image.bits();
+    frame.stride = image.bytesPerLine();
+    frame.radialScale = radialScale;
+    frame.table = ramp.entries().constData();
+    frame.field = heightField.constData();
+    const int rows = image.height();
+    for (int k = 0; k < threadCount - 1; ++k) {
+        const int start = FieldKernel::bandStart(k, rows, threadCount);
+        const int end = FieldKernel::bandStart(k + 1, rows, threadCount);
+        pool->start(new Band([frame, start, end] { FieldKernel::renderBand(frame, start, end); },
+                             &bandsDone));
+    }
+    FieldKernel::renderBand(frame, FieldKernel::bandStart(threadCount - 1, rows, threadCount), rows);
+    bandsDone.acquire(threadCount - 1);
+}

@@ -1,0 +1,173 @@
+// The real Zorvel.scr where OpenGL cannot compose its widget, told by Mesa to hide
+// what that needs, and on a screen of 16 bits: every window still shows the field,
+// input and hosts end it as always, and a missing driver feature is named once.
+#include "dialogtwins.h"
+#include "fieldonscreen.h"
+#include "qtwidget.h"
+#include "testhostprocess.h"
+#include "xserver.h"
+#include "xwindows.h"
+
+#include <QtTest>
+
+namespace {
+
+// Colour bits a screen of `depth` keeps: the top 5, 6 and 5 of each channel at 16.
+QRgb keptBits(int depth)
+{
+    return depth == 16 ? 0xf8fcf8 : 0xffffff;
+}
+
+bool waitForFieldBits(const XServer &x, const QRect &area, QRgb bits, FieldOracle::Match *match)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QTest::qWait(attempt == 0 ? 1500 : 500);
+        const QImage shot = x.screenshot();
+        if (shot.isNull())
+            continue;
+        *match = FieldOracle::findFrame(shot, area, 0, maxFieldFrame, bits);
+        if (match->found)
+            return true;
+    }
+    return false;
+}
+
+struct Display
+{
+    int depth;
+    QByteArray extensions; // MESA_EXTENSION_OVERRIDE
+    QByteArray version;    // MESA_GL_VERSION_OVERRIDE
+    QString lacking;       // expected in the one line on stderr; empty: no line
+};
+
+void addDisplays()
+{
+    QTest::addColumn<Display>("display");
+    QTest::newRow("OpenGL 1.4 without ARB framebuffer objects")
+        << Display{24, "-GL_ARB_framebuffer_object", "1.4", "shader programs (OpenGL 2.0)"};
+    QTest::newRow("OpenGL 2.1 without any framebuffer objects")
+        << Display{24, "-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object", "2.1",
+                   "framebuffer objects"};
+    QTest::newRow("16-bit screen") << Display{16, QByteArray(), QByteArray(), QString()};
+}
+
+bool start(XServer &x, const Display &display, int width, int height, int dpi = 96)
+{
+    QStringList extra;
+    if (display.depth != 24)
+        extra << "-screen" << "0" << QStringLiteral("%1x%2x%3").arg(width).arg(height).arg(display.depth);
+    return x.startXvfb(width, height, dpi, extra);
+}
+
+QProcessEnvironment environment(const XServer &x, const Display &display)
+{
+    QProcessEnvironment env = x.environment();
+    env.remove("MESA_EXTENSION_OVERRIDE");
+    env.remove("MESA_GL_VERSION_OVERRIDE");
+    if (!display.extensions.isEmpty())
+        env.insert("MESA_EXTENSION_OVERRIDE", display.extensions);
+    if (!display.version.isEmpty())
+        env.insert("MESA_GL_VERSION_OVERRIDE", display.version);
+    return env;
+}
+
+// Exactly one line of ours on stderr, naming what the driver lacks; none where it lacks nothing.
+void checkReport(const QString &errors, const Display &display)
+{
+    const QStringList ours = errors.split('\n').filter("Zorvel:");
+    if (display.lacking.isEmpty()) {
+        QVERIFY2(ours.isEmpty(), qPrintable(errors));
+        return;
+    }
+    QCOMPARE(ours.size(), 1);
+    QVERIFY2(ours.first().contains(display.lacking), qPrintable(errors));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Display)
+
+class TestFallback : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DialogTwins> twins;
+
+private slots:
+    void initTestCase()
+    {
+        qunsetenv("XSCREENSAVER_WINDOW");
+        twins = std::make_unique<DialogTwins>();
+        QVERIFY(twins->exposed);
+    }
+
+    void fullScreenShowsTheFieldAndEndsOnAKey_data() { addDisplays(); }
+    void fullScreenShowsTheFieldAndEndsOnAKey()
+    {
+        QFETCH(Display, display);
+        XServer x;
+        QVERIFY(start(x, display, 320, 240));
+        ZorvelProcess zorvel(environment(x, display), ZORVEL_EXE, {"/s"});
+        QVERIFY(zorvel.started());
+        FieldOracle::Match match;
+        QVERIFY2(waitForFieldBits(x, QRect(0, 0, 320, 240), keptBits(display.depth), &match),
+                 mismatchText(match) + "\n" + zorvel.errorOutput().toLocal8Bit());
+        QVERIFY(zorvel.running());
+        QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
+        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
+        checkReport(zorvel.errorOutput(), display);
+    }
+
+    void dialogPreviewShowsTheField_data() { addDisplays(); }
+    void dialogPreviewShowsTheField()
+    {
+        QFETCH(Display, display);
+        XServer x;
+        QVERIFY(start(x, display, 800, 600, twins->settings.logicalDpiX()));
+        ZorvelProcess zorvel(environment(x, display), ZORVEL_EXE, {"/c"});
+        QVERIFY(zorvel.started());
+        const QString settings = findWindow(x, "^Settings$");
+        QVERIFY2(!settings.isEmpty(), qPrintable(zorvel.errorOutput()));
+        const QRect window = windowGeometry(x, settings);
+        QCOMPARE(window.size(), twins->settings.size());
+        const QWidget *preview = twins->settings.findChild<QtWidget *>();
+        QVERIFY(preview);
+        const QRect area(window.topLeft() + preview->mapTo(&twins->settings, QPoint(0, 0)),
+                         preview->size());
+        FieldOracle::Match match;
+        QVERIFY2(waitForFieldBits(x, area, keptBits(display.depth), &match), mismatchText(match));
+        QCOMPARE(pressKey(x, settings, "Escape"), 0);
+        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
+        checkReport(zorvel.errorOutput(), display);
+    }
+
+    void previewShowsTheFieldAndEndsWithItsHost_data() { addDisplays(); }
+    void previewShowsTheFieldAndEndsWithItsHost()
+    {
+        QFETCH(Display, display);
+        XServer x;
+        QVERIFY(start(x, display, 320, 260));
+        TestHostProcess host(x);
+        QVERIFY(host.started());
+        ZorvelProcess zorvel(environment(x, display), ZORVEL_EXE,
+                             {"/p", QString::number(host.host)});
+        QVERIFY(zorvel.started());
+        FieldOracle::Match match;
+        QVERIFY2(waitForFieldBits(x, host.area, keptBits(display.depth), &match),
+                 mismatchText(match));
+        QVERIFY(zorvel.running());
+        QVERIFY(host.command("unmap-host"));
+        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
+        checkReport(zorvel.errorOutput(), display);
+    }
+};
+
+QTEST_MAIN(TestFallback)
+#include "tst_fallback.moc"
