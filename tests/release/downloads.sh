@@ -24,7 +24,7 @@ cmp -s <(unzip -p "$zip" THIRD-PARTY-NOTICES.txt) <(crlf "$src/THIRD-PARTY-NOTIC
   || fail "the zip's notices differ from THIRD-PARTY-NOTICES.txt"
 unzip -p "$zip" Zorvel.scr | head -c2 | grep -q MZ || fail "Zorvel.scr in the zip is no Windows program"
 # One date for all, the commit's; plain modes.
-[ "$(unzip -Z -T "$zip" | awk 'NF>7 {print $1, $7}' | sort -u | wc -l)" = 1 ] \
+[ "$(unzip -Z -T "$zip" | awk '$1 ~ /^-/ {print $1, $7}' | sort -u | wc -l)" = 1 ] \
   || fail "the zip's entries differ in mode or date: $(unzip -Z -T "$zip")"
 
 # The MSI: the same three files.

@@ -84,10 +84,10 @@ public:
     {
         QStringList found;
         wine.stop();
-        for (const QString &name : {"system.reg", "user.reg", "userdef.reg"}) {
-            const QByteArray text = readFile(wine.prefix() + "/" + name).toLower();
+        for (const char *name : {"system.reg", "user.reg", "userdef.reg"}) {
+            const QByteArray text = readFile(wine.prefix() + "/" + QLatin1String(name)).toLower();
             if (text.contains("zorvel"))
-                found << name + " names Zorvel";
+                found << QLatin1String(name) + QLatin1String(" names Zorvel");
         }
         QDirIterator files(wine.prefix() + "/drive_c", QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
                            QDirIterator::Subdirectories);
