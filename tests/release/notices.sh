@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # THIRD-PARTY-NOTICES.txt names everything that the static link of Zorvel.scr
-# takes in. The link is run again with the linker's --trace; every archive and
-# object from outside the build that it loads needs a line in
+# takes in. The link is run again with a link map; every archive member and
+# object from outside the build that it uses needs a line in
 # packaging/linked-archives.txt, and every component named there a section in
 # the notices. A line that the link no longer needs fails too, so that the
 # notices stay what is really linked.
@@ -14,16 +14,20 @@ notices=$src/THIRD-PARTY-NOTICES.txt
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# The link command as CMake wrote it, run where CMake runs it, into a scratch file.
+# The link command as CMake wrote it, run where CMake runs it, into a scratch
+# file, with a link map: the archive members the link uses (a named archive
+# whose members go unused adds nothing) and the plain objects it loads.
 dir=$winbuild/app
 cmd=$(cat "$dir/CMakeFiles/zorvel.dir/link.txt")
-(cd "$dir" && eval "$cmd -Wl,--trace -o '$tmp/Zorvel.scr'") >"$tmp/trace" 2>&1 \
-  || { cat "$tmp/trace"; fail "the traced link failed"; }
-
-# What came from outside the build: "archive(member)" or a plain object, by base name.
-grep -v "^$winbuild/\|^CMakeFiles/\|^\.\./\|^[^/]*\.a(\|warning" "$tmp/trace" \
+(cd "$dir" && eval "$cmd -Wl,-Map='$tmp/map' -o '$tmp/Zorvel.scr'") >"$tmp/log" 2>&1 \
+  || { cat "$tmp/log"; fail "the link with a map failed"; }
+{
+  awk '/^Archive member included/ {on=1; next} /^(Discarded input sections|Memory Configuration)/ {exit}
+       on && /^[^ ].*\.a\(.*\)$/ {print $1}' "$tmp/map"
+  awk '$1 == "LOAD" && $2 ~ /\.o$/ {print $2}' "$tmp/map"
+} | grep -v "^$winbuild/\|^CMakeFiles/\|^\.\./\|^lib[^/]*\.a(" \
   | sed -E 's#^.*/([^/(]+)(\(.*\))?$#\1\2#' | sort -u >"$tmp/inputs"
-[ -s "$tmp/inputs" ] || fail "the trace shows no library: $(head "$tmp/trace")"
+[ -s "$tmp/inputs" ] || fail "the link map shows no library"
 
 # The list: "name  component" (two spaces or more between), # comments.
 sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$list" >"$tmp/list"
