@@ -43,7 +43,9 @@ version=$(sed -n 's/^project(Zorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # The MSI's ProductVersion must stay numeric; the file names and the package say it.
 name=$version
 [ "$dirty" = 1 ] && name=$version+dirty
-export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+# Everything from this commit, even if HEAD moves while the release is built.
+commit=$(git rev-parse HEAD)
+export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct "$commit")
 export TZ=UTC LC_ALL=C.UTF-8
 umask 022
 
@@ -98,9 +100,9 @@ cp "$deb" "$dist/zorvel_${name}_amd64.deb"
 tarball=$dist/zorvel-$name.tar.gz
 if [ "$dirty" = 1 ]; then
   tree=$(git stash create || true)
-  tree=${tree:-HEAD}
+  tree=${tree:-$commit}
 else
-  tree=HEAD
+  tree=$commit
 fi
 git archive --format=tar --prefix="zorvel-$name/" "$tree" | gzip -9n >"$tarball"
 
