@@ -6,6 +6,11 @@
 #   bash scripts/test.sh --sanitize  the same suite built into build-asan/ with
 #                                    AddressSanitizer and UndefinedBehaviorSanitizer
 #                                    (with clang, also the command-line fuzz test)
+#   bash scripts/test.sh --release   makes the release (scripts/release.sh, dist/)
+#                                    and runs the tests labelled release on it: the
+#                                    MSI under Wine, the downloads, signing, and a
+#                                    second release from another clone compared
+#                                    byte for byte (slow: two full builds)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" = --sanitize ]; then
@@ -33,6 +38,13 @@ if [ "${1:-}" = --sanitize ]; then
   export UBSAN_OPTIONS="suppressions='$supp/ubsan.supp':print_stacktrace=1:halt_on_error=1"
   # Keeps run-time loaded libraries resident so that leak reports name them.
   export LD_PRELOAD=$build/tests/sanitizers/libzorvel_keepresident.so
+elif [ "${1:-}" = --release ]; then
+  build=${ZORVEL_BUILD_DIR:-$root/build}
+  bash "$root/scripts/deps.sh" build run test wine
+  bash "$root/scripts/release.sh"
+  bash "$root/scripts/build.sh" -DZORVEL_WINDOWS_EXE="$root/build-release-win/Zorvel.scr" \
+    -DZORVEL_DIST_DIR="$root/dist"
+  labels=(-L release)
 else
   build=${ZORVEL_BUILD_DIR:-$root/build}
   # tst_hosts builds the Debian package and runs it under the real daemons.
@@ -45,13 +57,14 @@ else
   if [ "${ZORVEL_WINDOWS:-1}" != 0 ]; then
     windows=$(bash "$root/scripts/windows.sh")
   fi
-  bash "$root/scripts/build.sh" -DZORVEL_WINDOWS_EXE="$windows"
+  # The release tests run with --release only.
+  bash "$root/scripts/build.sh" -DZORVEL_WINDOWS_EXE="$windows" -DZORVEL_DIST_DIR=
 fi
 cd "$build"
 # Widget tests use this server; end-to-end tests start servers of their own.
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
-  ctest --output-on-failure --timeout 600 || status=$?
+  ctest --output-on-failure --timeout 600 ${labels[@]+"${labels[@]}"} || status=$?
 # A host test cut short (a time-out) leaves the package installed and its
 # daemons running; the test itself knows how to clean up after that.
 if [ -e /var/tmp/zorvel-hosts.installed ] && [ -x "$build/tests/hosts/tst_hosts" ]; then
