@@ -1,14 +1,11 @@
 #include "qtrasterzorvel.h"
 
 #include <QPainter>
-#include <QRunnable>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 
 namespace {
 
@@ -21,22 +18,6 @@ int drawNumber()
     QT_WARNING_POP
 }
 
-// One band of rows, run on the pool, which deletes it.
-class Band : public QRunnable
-{
-public:
-    Band(std::function<void()> work, QSemaphore *done) : work(std::move(work)), done(done) {}
-    void run() override
-    {
-        work();
-        done->release();
-    }
-
-private:
-    std::function<void()> work;
-    QSemaphore *done;
-};
-
 } // namespace
 
 QtRasterZorvel::QtRasterZorvel(QWidget *parent)
@@ -45,14 +26,12 @@ QtRasterZorvel::QtRasterZorvel(QWidget *parent)
     , threadCount(std::max(QThread::idealThreadCount(), 1))
     , radialScale(0.0)
     , image(width(), height(), QImage::Format_RGB32)
-    , pool(new QThreadPool(this))
+    , ramp(QtColorRamp::fieldRamp())
+    , bands(this)
 {
     // Every pixel is painted each time: nothing to clear first.
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     setAttribute(Qt::WA_NoSystemBackground, true);
-    for (QRgb stop : QtColorRamp::fieldStops())
-        ramp.addColor(stop);
-    ramp.buildTable();
     generateField();
     renderImage();
     auto *timer = new QTimer(this);
@@ -60,10 +39,7 @@ QtRasterZorvel::QtRasterZorvel(QWidget *parent)
     timer->start(40);
 }
 
-QtRasterZorvel::~QtRasterZorvel()
-{
-    pool->waitForDone();
-}
+QtRasterZorvel::~QtRasterZorvel() = default;
 
 QSize QtRasterZorvel::minimumSizeHint() const
 {
@@ -106,15 +82,9 @@ void QtRasterZorvel::generateField()
     heightField.resize(h);
     QVector<double> *rows = heightField.data();
     const double s = radialScale;
-    for (int k = 0; k < threadCount - 1; ++k) {
-        const int start = FieldKernel::bandStart(k, h, threadCount);
-        const int end = FieldKernel::bandStart(k + 1, h, threadCount);
-        pool->start(new Band([=] { FieldKernel::generateHeightRows(rows, w, start, end, s, u); },
-                             &bandsDone));
-    }
-    FieldKernel::generateHeightRows(rows, w, FieldKernel::bandStart(threadCount - 1, h, threadCount),
-                                    h, s, u);
-    bandsDone.acquire(threadCount - 1);
+    bands.run(threadCount, h, [rows, w, s, u](int first, int end) {
+        FieldKernel::generateHeightRows(rows, w, first, end, s, u);
+    });
 }
 
 void QtRasterZorvel::renderImage()
@@ -129,13 +99,6 @@ void QtRasterZorvel::renderImage()
     frame.radialScale = radialScale;
     frame.table = ramp.entries().constData();
     frame.field = heightField.constData();
-    const int rows = image.height();
-    for (int k = 0; k < threadCount - 1; ++k) {
-        const int start = FieldKernel::bandStart(k, rows, threadCount);
-        const int end = FieldKernel::bandStart(k + 1, rows, threadCount);
-        pool->start(new Band([frame, start, end] { FieldKernel::renderBand(frame, start, end); },
-                             &bandsDone));
-    }
-    FieldKernel::renderBand(frame, FieldKernel::bandStart(threadCount - 1, rows, threadCount), rows);
-    bandsDone.acquire(threadCount - 1);
+    bands.run(threadCount, image.height(),
+              [&frame](int first, int end) { FieldKernel::renderBand(frame, first, end); });
 }

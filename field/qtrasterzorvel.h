@@ -1,15 +1,12 @@
 #pragma once
 
+#include "bandrunner.h"
 #include "fieldkernel.h"
 #include "qtcolorramp.h"
 
 #include <QImage>
-#include <QSemaphore>
 #include <QVector>
 #include <QWidget>
-#include <memory>
-
-class QThreadPool;
 
 // The colour field for displays whose OpenGL cannot compose QtZorvel (see
 // GlProbe): the same frames, computed the same way, painted as an image by a
@@ -42,7 +39,5 @@ private:
     QImage image;
     QtColorRamp ramp;
     QVector<QVector<double>> heightField;
-    QSemaphore bandsDone;
-    // Owned by this widget as its QObject child; waits for its bands when it goes.
-    QThreadPool *pool;
+    BandRunner bands;
 };

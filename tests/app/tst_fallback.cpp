@@ -7,6 +7,7 @@
 #include "testhostprocess.h"
 #include "xserver.h"
 #include "xwindows.h"
+#include "zorvelprocess.h"
 
 #include <QtTest>
 
@@ -20,16 +21,9 @@ QRgb keptBits(int depth)
 
 bool waitForFieldBits(const XServer &x, const QRect &area, QRgb bits, FieldOracle::Match *match)
 {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        QTest::qWait(attempt == 0 ? 1500 : 500);
-        const QImage shot = x.screenshot();
-        if (shot.isNull())
-            continue;
-        *match = FieldOracle::findFrame(shot, area, 0, maxFieldFrame, bits);
-        if (match->found)
-            return true;
-    }
-    return false;
+    FieldSearch search;
+    search.bits = bits;
+    return waitForField(x, area, match, search);
 }
 
 struct Display
@@ -97,7 +91,6 @@ private:
 private slots:
     void initTestCase()
     {
-        qunsetenv("XSCREENSAVER_WINDOW");
         twins = std::make_unique<DialogTwins>();
         QVERIFY(twins->exposed);
     }

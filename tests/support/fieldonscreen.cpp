@@ -42,7 +42,8 @@ bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match
             shot = x.screenshot();
             if (!covers(shot, area))
                 return false;
-            *match = FieldOracle::findFrame(shot, area, search.minFrame, search.maxFrame);
+            *match = FieldOracle::findFrame(shot, area, search.minFrame, search.maxFrame,
+                                            search.bits);
             return match->found;
         },
         search.timeoutMs);

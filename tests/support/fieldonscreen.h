@@ -18,6 +18,8 @@ struct FieldSearch
     // A window may show no frame yet, or a stretched one, for a while; a settled
     // frame matches exactly.
     int timeoutMs = 20000;
+    // The colour bits the screen keeps (0xf8fcf8 at depth 16, 5-6-5).
+    QRgb bits = 0xffffff;
     // For the last screenshot's name (saveTestShot).
     QString shotName;
 };
