@@ -12,7 +12,8 @@ bash "$src/scripts/deps.sh" diffoscope-minimal >&2
 tmp=$(mktemp -d /var/tmp/zorvel-reproducible.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 # The commit the release was made from, as git archive wrote it into the tarball.
-commit=$(gzip -dc "$dist/zorvel-$v.tar.gz" | git get-tar-commit-id) \
+# (gzip ends on a broken pipe once the header is read.)
+commit=$({ gzip -dc "$dist/zorvel-$v.tar.gz" 2>/dev/null || true; } | git get-tar-commit-id) \
   || fail "$dist/zorvel-$v.tar.gz names no commit (a release with --allow-dirty?)"
 # Another folder, of another length, under another name.
 clone=$tmp/another/place/zorvel-clone
