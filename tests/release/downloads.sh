@@ -22,8 +22,8 @@ crlf() { sed 's/$/\r/' "$1"; }
 cmp -s <(unzip -p "$zip" LICENSE.txt) <(crlf "$src/LICENSE") || fail "LICENSE.txt in the zip differs from LICENSE"
 cmp -s <(unzip -p "$zip" THIRD-PARTY-NOTICES.txt) <(crlf "$src/THIRD-PARTY-NOTICES.txt") \
   || fail "the zip's notices differ from THIRD-PARTY-NOTICES.txt"
-unzip -p "$zip" Zorvel.scr | head -c2 | grep -q MZ || fail "Zorvel.scr in the zip is no Windows program"
-# One date for all, the commit's; plain modes.
+[ "$(unzip -p "$zip" Zorvel.scr | head -c2)" = MZ ] || fail "Zorvel.scr in the zip is no Windows program"
+# One date and one mode for every entry.
 [ "$(unzip -Z -T "$zip" | awk '$1 ~ /^-/ {print $1, $7}' | sort -u | wc -l)" = 1 ] \
   || fail "the zip's entries differ in mode or date: $(unzip -Z -T "$zip")"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A second release of the same commit, from a clone in another folder, built
-# later and with another umask, must give the same bytes as the one in DIST_DIR:
+# A second release of the same commit as the one in DIST_DIR (the commit that its
+# tarball names), from a clone in another folder, built
+# later and with another umask, must give the same bytes as that one:
 # Zorvel.scr, the zip, the MSI, the .deb and the source tarball. A difference is
 # named with diffoscope.
 #   reproducible.sh SOURCE_DIR DIST_DIR WINDOWS_BUILD_DIR VERSION
@@ -10,9 +11,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 bash "$src/scripts/deps.sh" diffoscope-minimal >&2
 tmp=$(mktemp -d /var/tmp/zorvel-reproducible.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
-commit=$(git -C "$src" rev-parse HEAD)
-[ -z "$(git -C "$src" status --porcelain --untracked-files=no)" ] \
-  || fail "$src has uncommitted changes; a release is made from a commit"
+# The commit the release was made from, as git archive wrote it into the tarball.
+# (gzip ends on a broken pipe once the header is read.)
+commit=$({ gzip -dc "$dist/zorvel-$v.tar.gz" 2>/dev/null || true; } | git get-tar-commit-id) \
+  || fail "$dist/zorvel-$v.tar.gz names no commit (a release with --allow-dirty?)"
 # Another folder, of another length, under another name.
 clone=$tmp/another/place/zorvel-clone
 git clone -q --no-local "$src" "$clone"
