@@ -9,5 +9,8 @@ bash "$root/scripts/build.sh" "$@"
 cd "$build"
 cpack -G DEB --config CPackConfig.cmake >/dev/null
 deb=$(ls -t "$build"/zorvel_*_amd64.deb | head -1)
-lintian --fail-on error "$deb" || { echo "lintian found errors in $deb" >&2; exit 1; }
+# lintian leaves files in its TMPDIR.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+TMPDIR=$scratch lintian --fail-on error "$deb" || { echo "lintian found errors in $deb" >&2; exit 1; }
 echo "$deb"

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <csignal>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -67,7 +68,15 @@ bool TestUser::remove(QString *why)
     const passwd *entry = getpwnam(name);
     if (!entry || qstrcmp(entry->pw_gecos, comment) != 0)
         return true;
+    const uid_t owner = entry->pw_uid;
     endAll();
+    // Qt's fallback runtime folder of a user without XDG_RUNTIME_DIR: its
+    // programs (Zorvel among them) made it, and it would outlive the account.
+    const QString runtime = QStringLiteral("/tmp/runtime-") + QString::fromLatin1(name);
+    struct stat info;
+    if (::lstat(QFile::encodeName(runtime).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == owner)
+        QDir(runtime).removeRecursively();
     ProgramRun del;
     del.mergeErrors = true;
     del.timeoutMs = 30000;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLockFile>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <unistd.h>
 
@@ -167,8 +168,15 @@ private slots:
     // Errors fail; warnings and the rest are printed.
     void packageHasNoLintianErrors()
     {
-        QString output;
-        const int code = run("lintian", {"--fail-on", "error", "--info", package}, &output);
+        // lintian leaves files in its TMPDIR.
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        ProgramRun lintian;
+        lintian.mergeErrors = true;
+        lintian.timeoutMs = 300000;
+        lintian.environment.insert("TMPDIR", scratch.path());
+        const int code = lintian.run("lintian", {"--fail-on", "error", "--info", package});
+        const QString output = lintian.text();
         for (const QString &line : output.split('\n', Qt::SkipEmptyParts))
             qInfo("lintian: %s", qPrintable(line));
         QVERIFY2(code == 0, qPrintable(output));
