@@ -37,6 +37,7 @@ QProcessEnvironment Wine::environment(const XServer &x) const
     env.insert(QStringLiteral("WINEPREFIX"), path);
     env.insert(QStringLiteral("WINEARCH"), QStringLiteral("win64"));
     env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    env.insert(QStringLiteral("TMPDIR"), serverTemp.path());
     // No Mono or Gecko installers: nothing here needs .NET or an HTML engine; and
     // no menu entries for the desktop.
     env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml,winemenubuilder.exe="));
@@ -84,6 +85,7 @@ void Wine::stop() const
 {
     ProgramRun server;
     server.environment.insert(QStringLiteral("WINEPREFIX"), path);
+    server.environment.insert(QStringLiteral("TMPDIR"), serverTemp.path());
     server.timeoutMs = 20000;
     server.run(QStringLiteral("/usr/lib/wine/wineserver"), {QStringLiteral("-k")});
     server.run(QStringLiteral("/usr/lib/wine/wineserver"), {QStringLiteral("-w")});

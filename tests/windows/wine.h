@@ -49,6 +49,9 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir;
     QString path;
+    // The TMPDIR of its programs: wineserver keeps its socket folder there, and
+    // would leave one per prefix in /tmp.
+    QTemporaryDir serverTemp;
 };
 
 // While it lives, Mesa hides from the programs started what the toolkit's
