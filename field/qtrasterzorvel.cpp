@@ -1,24 +1,12 @@
 #include "qtrasterzorvel.h"
 
+#include "heightfield.h"
+
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
-#include <QtGlobal>
 #include <algorithm>
 #include <cstdint>
-
-namespace {
-
-int drawNumber()
-{
-    // The same unseeded draws as QtZorvel: the same scales in the same order.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    return qrand();
-    QT_WARNING_POP
-}
-
-} // namespace
 
 QtRasterZorvel::QtRasterZorvel(QWidget *parent)
     : QWidget(parent)
@@ -75,16 +63,7 @@ void QtRasterZorvel::slotTimer()
 
 void QtRasterZorvel::generateField()
 {
-    const int w = width();
-    const int h = height();
-    radialScale = FieldKernel::scaleFor(h, drawNumber());
-    const double u = FieldKernel::scaleFor(w, drawNumber());
-    heightField.resize(h);
-    QVector<double> *rows = heightField.data();
-    const double s = radialScale;
-    bands.run(threadCount, h, [rows, w, s, u](int first, int end) {
-        FieldKernel::generateHeightRows(rows, w, first, end, s, u);
-    });
+    radialScale = buildHeightField(bands, threadCount, width(), height(), &heightField);
 }
 
 void QtRasterZorvel::renderImage()

@@ -1,6 +1,7 @@
 #include "qtzorvel.h"
 
 #include "fieldkernel.h"
+#include "heightfield.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,15 +14,6 @@ namespace {
 QString settingsPath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Zorvel.ini");
-}
-
-int drawNumber()
-{
-    // The unseeded generator is wanted: every run draws the same scales.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    return qrand();
-    QT_WARNING_POP
 }
 
 } // namespace
@@ -79,18 +71,7 @@ void QtZorvel::renderImage()
 
 void QtZorvel::generateField()
 {
-    const int w = width();
-    const int h = height();
-    radialScale = FieldKernel::scaleFor(h, drawNumber());
-    const double u = FieldKernel::scaleFor(w, drawNumber());
-    // The costliest work of a start or a resize (a sine and a root per pixel), so
-    // it is split into bands as a frame is.
-    heightField.resize(h);
-    QVector<double> *rows = heightField.data();
-    const double s = radialScale;
-    bands.run(threadCount, h, [rows, w, s, u](int first, int end) {
-        FieldKernel::generateHeightRows(rows, w, first, end, s, u);
-    });
+    radialScale = buildHeightField(bands, threadCount, width(), height(), &heightField);
 }
 
 void QtZorvel::renderRows(int rowStart, int rowEnd)

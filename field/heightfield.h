@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QVector>
+
+class BandRunner;
+
+// The height field of a width x height widget, built in `bandCount` bands: draws
+// the field's two scales (the unseeded generator, so every run draws the same) and
+// returns the radial one, which every frame needs.
+double buildHeightField(BandRunner &bands, int bandCount, int width, int height,
+                        QVector<QVector<double>> *field);
