@@ -4,36 +4,13 @@
 
 namespace ModeTable {
 
-Choice choose(const QStringList &arguments)
-{
-    if (arguments.size() < 2)
-        return {1, Mode::Configuration};
-    const QString first = arguments.at(1);
-    if (first.toLower() == QLatin1String("/s"))
-        return {2, Mode::FullScreen};
-    if (first.size() >= 2 && first.mid(1, 1).toLower() == QLatin1String("c"))
-        return {3, Mode::Configuration};
-    return {4, Mode::Preview};
-}
-
-int previewHandle(const QStringList &arguments, bool *present)
-{
-    if (present)
-        *present = arguments.size() > 2;
-    if (arguments.size() <= 2)
-        return 0;
-    return arguments.at(2).toInt(nullptr, 10);
-}
-
-bool namesWindowId(const QStringList &arguments)
-{
-    if (arguments.size() < 2)
-        return false;
-    const QString first = arguments.at(1).toLower();
-    return first == QLatin1String("-window-id") || first == QLatin1String("--window-id");
-}
-
 namespace {
+
+bool isWindowIdOption(const QString &argument)
+{
+    const QString option = argument.toLower();
+    return option == QLatin1String("-window-id") || option == QLatin1String("--window-id");
+}
 
 // A window id after -window-id: decimal, or hexadecimal after 0x as launchers
 // write it; 0 for anything that is no int.
@@ -57,19 +34,59 @@ int windowId(const QString &text)
 
 } // namespace
 
+Choice choose(const QStringList &arguments)
+{
+    if (arguments.size() < 2)
+        return {1, Mode::Configuration};
+    const QString first = arguments.at(1);
+    if (first.toLower() == QLatin1String("/s"))
+        return {2, Mode::FullScreen};
+    if (first.size() >= 2 && first.mid(1, 1).toLower() == QLatin1String("c"))
+        return {3, Mode::Configuration};
+    return {4, Mode::Preview};
+}
+
+int previewHandle(const QStringList &arguments, bool *present)
+{
+    if (present)
+        *present = arguments.size() > 2;
+    if (arguments.size() <= 2)
+        return 0;
+    return arguments.at(2).toInt(nullptr, 10);
+}
+
+int windowIdEntry(const QStringList &arguments)
+{
+    for (int i = 1; i + 1 < arguments.size(); ++i) {
+        if (isWindowIdOption(arguments.at(i)))
+            return i + 1;
+    }
+    return 0;
+}
+
+bool namesWindowId(const QStringList &arguments)
+{
+    return windowIdEntry(arguments) > 0;
+}
+
 Preview preview(const QStringList &arguments, int named)
 {
     bool present = false;
     int handle = previewHandle(arguments, &present);
     // A display mode of an X11 daemon must follow its window's size; the
-    // Windows preview keeps its first size.
-    const bool follow = namesWindowId(arguments);
-    if (follow && present)
-        handle = windowId(arguments.at(2));
+    // Windows preview keeps its first size. The option may stand anywhere:
+    // `-root -window-id 0x...` is how embedding programs write it.
+    const int idEntry = windowIdEntry(arguments);
+    const bool follow = idEntry > 0;
+    if (follow)
+        handle = windowId(arguments.at(idEntry));
+    // An option with no id after it names nothing, nor does an entry 2 that is
+    // just the option itself.
+    else if (present && isWindowIdOption(arguments.at(2)))
+        present = false;
     // Without a handle there is nothing to draw into, unless the desktop names
-    // a window (xscreensaver does, for `-root`). Its settings pane adds
-    // `--window-id 0x...` for the same window after `--root`, where it reads as
-    // no handle: the named window wins over a handle of 0 too.
+    // a window (xscreensaver does, for `-root`); the named window wins over a
+    // handle of 0 too.
     if ((!present || handle == 0) && named != 0)
         return {false, named, true};
     if (!present)

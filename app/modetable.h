@@ -20,9 +20,14 @@ Choice choose(const QStringList &arguments);
 // `present` tells whether there was an entry 2 at all.
 int previewHandle(const QStringList &arguments, bool *present);
 
-// True when entry 1 is `-window-id` or `--window-id`: how X11 desktops hand a
-// display mode its window (the id in entry 2), rather than a Windows preview.
+// True when `-window-id` or `--window-id` stands anywhere after entry 0 with an
+// entry after it: how X11 desktops hand a display mode its window, rather than a
+// Windows preview. Launchers put it first or after `-root`.
 bool namesWindowId(const QStringList &arguments);
+
+// The entry that holds the id after `-window-id` or `--window-id` (the first such
+// option), 0 when the arguments name no window that way.
+int windowIdEntry(const QStringList &arguments);
 
 // What the preview row does: draw into `handle`, following its size or not,
 // or print usage and end with 2 when there is no window at all.

@@ -2,44 +2,64 @@
 
 #include "fieldkernel.h"
 
-#include <QRunnable>
-#include <QThreadPool>
+#include <QThread>
 #include <algorithm>
 
-// One worker's band of the job in hand. Kept from job to job (not auto-deleted);
-// `done` is released when the band is finished.
-class BandRunner::QtRunnableZorvel : public QRunnable
+// One worker: a thread of its own that runs the bands it is handed, one at a time,
+// releasing `done` after each, until it is handed no job at all.
+class BandRunner::QtRunnableZorvel : public QThread
 {
 public:
-    explicit QtRunnableZorvel(QSemaphore *done)
-        : done(done)
+    QtRunnableZorvel(QSemaphore *done, QObject *parent)
+        : QThread(parent)
+        , done(done)
     {
-        setAutoDelete(false);
     }
 
+    ~QtRunnableZorvel() override
+    {
+        if (isRunning()) {
+            setBand(nullptr, 0, 0);
+            wait();
+        }
+    }
+
+    // Written before `go` is released and read after it is acquired, so the
+    // semaphore orders the band's fields between the two threads.
     void setBand(const Job *bandJob, int start, int end)
     {
         job = bandJob;
         rowStart = start;
         rowEnd = end;
+        go.release();
     }
 
+protected:
     void run() override
     {
-        (*job)(rowStart, rowEnd);
-        done->release();
+        for (;;) {
+            go.acquire();
+            if (!job)
+                return;
+            (*job)(rowStart, rowEnd);
+            done->release();
+        }
     }
 
 private:
     QSemaphore *done;
+    QSemaphore go;
     const Job *job = nullptr;
     int rowStart = 0;
     int rowEnd = 0;
 };
 
-BandRunner::BandRunner(QObject *poolParent)
+BandRunner::BandRunner(QObject *poolParent, Starter starter)
     : poolParent(poolParent)
+    , starter(std::move(starter))
 {
+    if (!this->starter)
+        this->starter = [](QThread *thread) { thread->start(); };
 }
 
 BandRunner::~BandRunner() = default;
@@ -47,39 +67,41 @@ BandRunner::~BandRunner() = default;
 void BandRunner::run(int bands, int rows, const Job &job)
 {
     const int count = std::max(bands, 1);
-    if (!pool || int(tasks.size()) != count - 1)
+    if (poolBands != count)
         makePool(count - 1);
-    startWorkers(job, rows, count);
-    job(FieldKernel::bandStart(count - 1, rows, count), rows);
-    // Not waitForDone(): it would end the pool's threads (Qt 5.15).
-    done.acquire(count - 1);
+    // The bands keep their rows whoever draws them, so a frame is the same pixels
+    // with fewer workers; the calling thread draws those no worker could take.
+    const int handed = int(workers.size());
+    for (int k = 0; k < count; ++k) {
+        const int first = FieldKernel::bandStart(k, rows, count);
+        const int end = FieldKernel::bandStart(k + 1, rows, count);
+        if (k < handed)
+            workers[size_t(k)]->setBand(&job, first, end);
+        else
+            job(first, end);
+    }
+    done.acquire(handed);
 }
 
-void BandRunner::makePool(int workers)
+int BandRunner::workerCount() const
 {
-    pool.reset();
-    tasks.clear();
-    for (int k = 0; k < workers; ++k)
-        tasks.push_back(std::make_unique<QtRunnableZorvel>(&done));
-    pool = std::make_unique<QThreadPool>(poolParent);
-    // As many threads as workers, kept for good: a band handed to a busy pool waits
-    // in its queue for a worker instead of getting a thread of its own.
-    pool->setMaxThreadCount(std::max(workers, 1));
-    pool->setExpiryTimeout(-1);
-    // The threads are made here, all of them: tasks that wait until every one has
-    // been handed out cannot share a thread, so the pool starts one for each.
-    QSemaphore go;
-    const Job hold = [&go](int, int) { go.acquire(); };
-    startWorkers(hold, 0, workers + 1);
-    go.release(workers);
-    done.acquire(workers);
+    return int(workers.size());
 }
 
-void BandRunner::startWorkers(const Job &job, int rows, int bands)
+void BandRunner::makePool(int count)
 {
-    for (int k = 0; k + 1 < bands; ++k) {
-        tasks[size_t(k)]->setBand(&job, FieldKernel::bandStart(k, rows, bands),
-                                  FieldKernel::bandStart(k + 1, rows, bands));
-        pool->start(tasks[size_t(k)].get());
+    workers.clear();
+    poolBands = count + 1;
+    // QThreadPool cannot be used: in Qt 5.15 a thread it fails to start keeps its
+    // task and counts as busy for good, so the band is never drawn and waiting for
+    // it, or deleting the pool, blocks forever. Our own threads tell whether they
+    // run, and the pool shrinks to those that do: past the first failure (out of
+    // processes or memory) the next would most likely fail too.
+    for (int k = 0; k < count; ++k) {
+        auto worker = std::make_unique<QtRunnableZorvel>(&done, poolParent);
+        starter(worker.get());
+        if (!worker->isRunning())
+            break;
+        workers.push_back(std::move(worker));
     }
 }

@@ -129,7 +129,10 @@ private slots:
         QTest::newRow("upper case") << QStringList{exe, "-WINDOW-ID", "42"} << true;
         QTest::newRow("/p") << QStringList{exe, "/p", "42"} << false;
         QTest::newRow("-root, id in the environment") << QStringList{exe, "-root"} << false;
-        QTest::newRow("--root --window-id: second entry") << QStringList{exe, "--root", "--window-id"} << false;
+        QTest::newRow("-root -window-id") << QStringList{exe, "-root", "-window-id", "0x2a"} << true;
+        QTest::newRow("--root --window-id") << QStringList{exe, "--root", "--window-id", "0x2a"} << true;
+        QTest::newRow("-window-id before -root") << QStringList{exe, "-window-id", "0x2a", "-root"} << true;
+        QTest::newRow("--root --window-id, no id after it") << QStringList{exe, "--root", "--window-id"} << false;
         QTest::newRow("no argument") << QStringList{exe} << false;
         QTest::newRow("prefix only") << QStringList{exe, "-window", "42"} << false;
         QTest::newRow("with a value attached") << QStringList{exe, "-window-id=42"} << false;
@@ -188,6 +191,21 @@ private slots:
             << QStringList{exe, "-window-id", QString::fromUtf8("0x\uff12\uff41")} << 0 << false << 0 << true;
         // xscreensaver's settings pane: the id comes after --root, named in the environment too.
         QTest::newRow("--root --window-id 0x, named") << QStringList{exe, "--root", "--window-id", "0x2a"} << 42 << false << 42 << true;
+        // Programs that embed display modes put the option after -root, in either
+        // spelling, and no desktop names the window in the environment.
+        QTest::newRow("-root -window-id 0x") << QStringList{exe, "-root", "-window-id", "0x200000"} << 0 << false << 0x200000 << true;
+        QTest::newRow("--root --window-id 0x") << QStringList{exe, "--root", "--window-id", "0x200000"} << 0 << false << 0x200000 << true;
+        QTest::newRow("-root --window-id decimal") << QStringList{exe, "-root", "--window-id", "2097152"} << 0 << false << 0x200000 << true;
+        QTest::newRow("--root -window-id 0x") << QStringList{exe, "--root", "-window-id", "0x200000"} << 0 << false << 0x200000 << true;
+        QTest::newRow("-window-id 0x, then -root") << QStringList{exe, "-window-id", "0x200000", "-root"} << 0 << false << 0x200000 << true;
+        QTest::newRow("--window-id 0x, then --root") << QStringList{exe, "--window-id", "0x200000", "--root"} << 0 << false << 0x200000 << true;
+        QTest::newRow("-ROOT -WINDOW-ID, upper case") << QStringList{exe, "-ROOT", "-WINDOW-ID", "0x200000"} << 0 << false << 0x200000 << true;
+        QTest::newRow("-root -window-id over a named window") << QStringList{exe, "-root", "-window-id", "0x2a"} << 77 << false << 42 << true;
+        QTest::newRow("-root, other options, -window-id last") << QStringList{exe, "-root", "-fps", "-window-id", "0x2a"} << 0 << false << 42 << true;
+        // An option with nothing after it names no window: usage, or the named one.
+        QTest::newRow("-root -window-id, no id, none named") << QStringList{exe, "-root", "-window-id"} << 0 << true << 0 << false;
+        QTest::newRow("--root --window-id, no id, none named") << QStringList{exe, "--root", "--window-id"} << 0 << true << 0 << false;
+        QTest::newRow("--root --window-id, no id, named") << QStringList{exe, "--root", "--window-id"} << 77 << false << 77 << true;
     }
     void previewDecision()
     {
