@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -15,6 +16,18 @@ QSharedPointer<QWidget> newWindow()
     if (GlProbe::rasterOnly())
         return QSharedPointer<QWidget>(new QtRaster1(nullptr));
     return QSharedPointer<QWidget>(new Qt1(nullptr));
+}
+
+// X screens each have their own origin, (0, 0) on every one, so a position alone
+// cannot say which screen a window goes to: its native window is made on its
+// screen before it is shown.
+void putOn(QWidget *window, QScreen *screen)
+{
+    window->winId();
+    if (window->windowHandle()->screen() != screen)
+        window->windowHandle()->setScreen(screen);
+    window->move(screen->geometry().topLeft());
+    window->resize(screen->geometry().size());
 }
 
 void place(QWidget *window, const QScreen *screen)
@@ -42,9 +55,7 @@ ScreenCover::ScreenCover()
         windows[i] = newWindow();
         if (i < screens.size()) {
             covered[i] = screens.at(i);
-            // Moved onto its screen before it goes full screen there.
-            windows[i]->move(screens.at(i)->geometry().topLeft());
-            windows[i]->resize(screens.at(i)->geometry().size());
+            putOn(windows[i].data(), screens.at(i));
             watch(screens.at(i));
         }
         windows[i]->showFullScreen();
@@ -75,6 +86,7 @@ void ScreenCover::slotScreensChanged()
         if (!covered.contains(screen)) {
             windows.append(newWindow());
             covered.append(screen);
+            putOn(windows.last().data(), screen);
             watch(screen);
         }
     }

@@ -1,7 +1,9 @@
 // The real Zorvel.scr /s while the screens change under it, on Xorg's dummy
 // driver: resolution changes, and a monitor switched off and on again. Every
-// screen there is stays covered by a field, and the program ends as usual.
+// screen there is stays covered by a field, and the program ends as usual. And
+// on a server of several X screens, each with its own root window.
 #include "fieldonscreen.h"
+#include "surface.h"
 #include "xserver.h"
 #include "xwindows.h"
 #include "zorvelprocess.h"
@@ -85,6 +87,51 @@ private slots:
             QVERIFY(zorvel.running());
         }
         QVERIFY2(endsOnAKey(x, zorvel), qPrintable(zorvel.errorOutput()));
+    }
+
+    // X screens each have their own root window and origin: a window only moved
+    // to (0, 0) lands on screen 0, whichever screen it was meant for.
+    void coversEveryXScreen_data()
+    {
+        QTest::addColumn<Surface>("surface");
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("input");
+        for (const Surface surface : {Surface::Gl, Surface::Image}) {
+            for (int screen : {0, 1}) {
+                for (const char *input : {"key", "click"})
+                    QTest::addRow("%s, %s on screen %d", surfaceName(surface), input, screen)
+                        << surface << screen << QString::fromLatin1(input);
+            }
+        }
+    }
+    void coversEveryXScreen()
+    {
+        QFETCH(Surface, surface);
+        QFETCH(int, screen);
+        QFETCH(QString, input);
+        const QSize sizes[] = {QSize(320, 240), QSize(256, 192)};
+        XServer x;
+        QVERIFY(x.startXvfb(sizes[0].width(), sizes[0].height(), 96,
+                            {"-screen", "1", QString("%1x%2x24").arg(sizes[1].width()).arg(sizes[1].height())}));
+        ZorvelProcess zorvel(x, {"/s"}, surfaceVariables(surface));
+        QVERIFY(zorvel.started());
+        for (int s : {0, 1}) {
+            FieldOracle::Match match;
+            FieldSearch search;
+            search.screen = s;
+            search.shotName = QString("xscreens-%1").arg(s);
+            QVERIFY2(waitForField(x, QRect(QPoint(0, 0), sizes[s]), &match, search),
+                     QByteArray("screen ") + QByteArray::number(s) + ": " + mismatchText(match));
+        }
+        QVERIFY(zorvel.running());
+
+        // The pointer goes to the screen first: the key goes where it is, and the
+        // click lands on whatever covers that screen.
+        QCOMPARE(x.run("xdotool", {"mousemove", "--screen", QString::number(screen), "30", "30"}), 0);
+        QCOMPARE(x.run("xdotool", input == "key" ? QStringList{"key", "space"} : QStringList{"click", "1"}), 0);
+        QVERIFY2(zorvel.waitForExit(5000), "still running after the input");
+        QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
     }
 
     void monitorOffAndOn_data()

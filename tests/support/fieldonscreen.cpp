@@ -39,7 +39,7 @@ bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match
     QImage shot;
     const bool found = QTest::qWaitFor(
         [&] {
-            shot = x.screenshot();
+            shot = x.screenshot(search.screen);
             if (!covers(shot, area))
                 return false;
             *match = FieldOracle::findFrame(shot, area, search.minFrame, search.maxFrame,

@@ -22,6 +22,8 @@ struct FieldSearch
     QRgb bits = 0xffffff;
     // For the last screenshot's name (saveTestShot).
     QString shotName;
+    // The X screen whose root window is looked at.
+    int screen = 0;
 };
 
 // Takes screenshots of `x` until one shows a frame of the colour field exactly

@@ -159,10 +159,12 @@ int XServer::run(const QString &program, const QStringList &arguments, QString *
     return code;
 }
 
-QImage XServer::screenshot() const
+QImage XServer::screenshot(int screen) const
 {
     ProgramRun grab;
     grab.environment = environment();
+    if (screen != 0)
+        grab.environment.insert(QStringLiteral("DISPLAY"), QStringLiteral("%1.%2").arg(displayName).arg(screen));
     grab.timeoutMs = 20000;
     grab.run(QStringLiteral("import"),
              {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});

@@ -30,7 +30,8 @@ public:
 
     // Runs a client of this server (xdotool, xrandr, ...) to its end; its exit code.
     int run(const QString &program, const QStringList &arguments, QString *output = nullptr) const;
-    QImage screenshot() const;
+    // The root window of X screen `screen` (started with -screen N ...).
+    QImage screenshot(int screen = 0) const;
 
 private:
     bool waitForDisplay(QProcess &server);
