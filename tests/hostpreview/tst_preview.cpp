@@ -1,6 +1,7 @@
 // The real Zorvel.scr in preview mode, on private X servers, inside a host
 // window that a small program of ours (testhost) creates and drives.
 #include "fieldonscreen.h"
+#include "surface.h"
 #include "testhostprocess.h"
 #include "xserver.h"
 #include "zorvelprocess.h"
@@ -225,6 +226,9 @@ private slots:
         QTest::newRow("-root") << QStringList{"-root"} << QByteArray();
         QTest::newRow("-root, variable not an id") << QStringList{"-root"} << QByteArray("0xnone");
         QTest::newRow("-root, variable zero") << QStringList{"-root"} << QByteArray("0x0");
+        // The option with no id after it names no window either.
+        QTest::newRow("-root -window-id") << QStringList{"-root", "-window-id"} << QByteArray();
+        QTest::newRow("--root --window-id") << QStringList{"--root", "--window-id"} << QByteArray();
         // Hostile first arguments that reach the preview row without a handle.
         QTest::newRow("empty argument") << QStringList{""} << QByteArray();
         QTest::newRow("one character") << QStringList{"x"} << QByteArray();
@@ -317,6 +321,39 @@ private slots:
         QVERIFY(p.host->command("unmap-host"));
         QVERIFY(zorvel.waitForExit(5000));
         QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
+    }
+
+    // Programs that embed display modes name the window after -root, with no
+    // variable beside it; the option may come before it too.
+    void windowIdAfterRoot_data()
+    {
+        QTest::addColumn<Surface>("surface");
+        QTest::addColumn<QStringList>("arguments");
+        for (const Surface surface : {Surface::Gl, Surface::Image}) {
+            QTest::addRow("%s, -root -window-id 0x…", surfaceName(surface))
+                << surface << QStringList{"-root", "-window-id", "0x%x"};
+            QTest::addRow("%s, --root --window-id 0x…", surfaceName(surface))
+                << surface << QStringList{"--root", "--window-id", "0x%x"};
+            QTest::addRow("%s, --window-id 0x… --root", surfaceName(surface))
+                << surface << QStringList{"--window-id", "0x%x", "--root"};
+        }
+    }
+    void windowIdAfterRoot()
+    {
+        QFETCH(Surface, surface);
+        QFETCH(QStringList, arguments);
+        HostedPreview p;
+        QVERIFY(p.startHost());
+        QVERIFY(p.startZorvel(arguments, surfaceVariables(surface)));
+        ZorvelProcess &zorvel = *p.zorvel;
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(p.x, p.host->area, &match), mismatchText(match));
+        QVERIFY(zorvel.running());
+
+        QVERIFY(p.host->command("unmap-host"));
+        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY2(!zorvel.crashed(), qPrintable(zorvel.errorOutput()));
         QCOMPARE(zorvel.exitCode(), 0);
     }
 
