@@ -9,7 +9,8 @@ if [ -n "${DISPLAY:-}" ]; then
 else
   bash "$root/scripts/deps.sh" build run headless
 fi
-bash "$root/scripts/build.sh" >/dev/null
+# The program alone: the tests and benchmarks are not needed to run it.
+bash "$root/scripts/build.sh" --target zorvel >/dev/null
 exe="$build/Zorvel.scr"
 
 if [ -n "${DISPLAY:-}" ]; then

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds Zorvel with its tests and runs the whole suite under a private X server.
+# Builds Zorvel with its tests and runs them under a private X server. How long
+# each takes: doc/testing.md.
 #   bash scripts/test.sh             the suite, built into build/, with the Debian
 #                                    package under xscreensaver and mate-screensaver
 #                                    and the Windows program (build-win/) under Wine
+#   bash scripts/test.sh --unit      the inner loop: the tests labelled unit, with
+#                                    nothing installed for Wine or the hosts
 #   bash scripts/test.sh --sanitize  the same suite built into build-asan/ with
 #                                    AddressSanitizer and UndefinedBehaviorSanitizer
 #                                    (with clang, also the command-line fuzz test)
@@ -11,9 +14,28 @@
 #                                    MSI under Wine, the downloads, signing, and a
 #                                    second release from another clone compared
 #                                    byte for byte (slow: two full builds)
+# Arguments after -- go to ctest as they are, after the mode's own:
+#   bash scripts/test.sh --unit -- -R modetable
+#   bash scripts/test.sh -- -L e2e --repeat until-fail:3
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [ "${1:-}" = --sanitize ]; then
+usage() {
+  echo "usage: bash scripts/test.sh [--unit | --sanitize | --release] [-- ctest arguments]" >&2
+  exit 2
+}
+mode=
+passed=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --unit | --sanitize | --release)
+      if [ -n "$mode" ]; then echo "test.sh: $1: one mode at a time (already $mode)" >&2; usage; fi
+      mode=$1 ;;
+    --) shift; passed=("$@"); break ;;
+    *) echo "test.sh: unknown argument: $1" >&2; usage ;;
+  esac
+  shift
+done
+if [ "$mode" = --sanitize ]; then
   build=${ZORVEL_BUILD_DIR:-$root/build-asan}
   bash "$root/scripts/deps.sh" build run test
   # Read by CMake on the first configuration only; clang also builds the fuzz target.
@@ -38,7 +60,12 @@ if [ "${1:-}" = --sanitize ]; then
   export UBSAN_OPTIONS="suppressions='$supp/ubsan.supp':print_stacktrace=1:halt_on_error=1"
   # Keeps run-time loaded libraries resident so that leak reports name them.
   export LD_PRELOAD=$build/tests/sanitizers/libzorvel_keepresident.so
-elif [ "${1:-}" = --release ]; then
+elif [ "$mode" = --unit ]; then
+  build=${ZORVEL_BUILD_DIR:-$root/build}
+  bash "$root/scripts/deps.sh" build run test
+  bash "$root/scripts/build.sh"
+  labels=(-L unit)
+elif [ "$mode" = --release ]; then
   build=${ZORVEL_BUILD_DIR:-$root/build}
   bash "$root/scripts/deps.sh" build run test wine
   bash "$root/scripts/release.sh"
@@ -64,7 +91,8 @@ cd "$build"
 # Widget tests use this server; end-to-end tests start servers of their own.
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
-  ctest --output-on-failure --timeout 600 ${labels[@]+"${labels[@]}"} || status=$?
+  ctest --output-on-failure --timeout 600 ${labels[@]+"${labels[@]}"} \
+  ${passed[@]+"${passed[@]}"} || status=$?
 # A host test cut short (a time-out) leaves the package installed and its
 # daemons running; the test itself knows how to clean up after that.
 if [ -e /var/tmp/zorvel-hosts.installed ] && [ -x "$build/tests/hosts/tst_hosts" ]; then

@@ -1,5 +1,7 @@
 // The real Zorvel.scr /s on private X servers: what a user sees and how it ends.
+#include "failingthreads.h"
 #include "fieldonscreen.h"
+#include "surface.h"
 #include "xserver.h"
 #include "zorvelprocess.h"
 
@@ -31,6 +33,43 @@ private slots:
         QVERIFY(zorvel.waitForExit(5000));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
+    }
+
+    // Threads that cannot start (a process limit, memory pressure): the field
+    // is drawn all the same, on fewer threads, and a key still ends it. From the
+    // third start on, the field's workers fail; from the fourth, after one of them.
+    void drawsWhenThreadsCannotStart_data()
+    {
+        QTest::addColumn<Surface>("surface");
+        QTest::addColumn<int>("failingFrom");
+        for (const Surface surface : {Surface::Gl, Surface::Image})
+            for (int from : {3, 4})
+                QTest::addRow("%s, failing from thread %d", surfaceName(surface), from)
+                    << surface << from;
+    }
+    void drawsWhenThreadsCannotStart()
+    {
+        QFETCH(Surface, surface);
+        QFETCH(int, failingFrom);
+        XServer x;
+        QVERIFY(x.startXvfb(320, 240));
+        QProcessEnvironment variables = surfaceVariables(surface);
+        const QProcessEnvironment failing = threadStartsFailing(failingFrom);
+        for (const QString &name : failing.keys())
+            variables.insert(name, failing.value(name));
+        ZorvelProcess zorvel(x, {"/s"}, variables);
+        QVERIFY(zorvel.started());
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &match),
+                 mismatchText(match) + "\n" + zorvel.errorOutput().toUtf8());
+        QVERIFY(zorvel.running());
+        QCOMPARE(x.run("xdotool", {"key", "space"}), 0);
+        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
+        // A worker of ours was among the threads that failed.
+        QVERIFY2(zorvel.errorOutput().contains("QThread::start: Thread creation error"),
+                 qPrintable(zorvel.errorOutput()));
     }
 
     void twelfthMouseMoveEnds()

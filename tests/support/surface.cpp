@@ -15,3 +15,4 @@ const char *surfaceName(Surface surface)
 {
     return surface == Surface::Gl ? "gl" : "image";
 }
+

@@ -13,3 +13,4 @@ QProcessEnvironment surfaceVariables(Surface surface);
 
 // "gl" or "image", for row names.
 const char *surfaceName(Surface surface);
+
