@@ -92,11 +92,9 @@ void BandRunner::makePool(int count)
 {
     workers.clear();
     poolBands = count + 1;
-    // QThreadPool cannot be used: in Qt 5.15 a thread it fails to start keeps its
-    // task and counts as busy for good, so the band is never drawn and waiting for
-    // it, or deleting the pool, blocks forever. Our own threads tell whether they
-    // run, and the pool shrinks to those that do: past the first failure (out of
-    // processes or memory) the next would most likely fail too.
+    // Threads of our own, which tell whether they run, where a QThreadPool cannot
+    // (doc/architecture.md). The pool keeps those that started: past the first
+    // failure (out of processes or memory) the next would most likely fail too.
     for (int k = 0; k < count; ++k) {
         auto worker = std::make_unique<QtRunnableZorvel>(&done, poolParent);
         starter(worker.get());
