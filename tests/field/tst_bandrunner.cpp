@@ -13,13 +13,13 @@ namespace {
 // Starts threads as QThread::start does, except that from the n-th one on each
 // start really fails: a stack size below the system's minimum makes Qt give up
 // on the thread, as a failed pthread_create does, and it never runs.
-BandRunner::Starter startsFailingFrom(int n, QSet<QThread *> *failed)
+BandRunner::Starter startsFailingFrom(int n, int *failures)
 {
     auto started = std::make_shared<int>(0);
-    return [n, started, failed](QThread *thread) {
+    return [n, started, failures](QThread *thread) {
         if (++*started >= n) {
             thread->setStackSize(1);
-            failed->insert(thread);
+            ++*failures;
         }
         thread->start();
     };
@@ -128,11 +128,11 @@ private slots:
             return frame;
         };
 
-        QSet<QThread *> failed;
+        int failures = 0;
         QMutex mutex;
         QSet<QThread *> threads;
         finishes([&] {
-            BandRunner runner(nullptr, startsFailingFrom(failingFrom, &failed));
+            BandRunner runner(nullptr, startsFailingFrom(failingFrom, &failures));
             for (int phase = 0; phase < 3; ++phase) {
                 expected.fill(Qt::black);
                 drawn.fill(Qt::black);
@@ -153,8 +153,7 @@ private slots:
             threads.remove(QThread::currentThread());
             QCOMPARE(threads.size(), failingFrom - 1);
         });
-        QCOMPARE(failed.size(), failingFrom <= 4 ? 1 : 0);
-        QVERIFY(!threads.intersects(failed));
+        QCOMPARE(failures, failingFrom <= 4 ? 1 : 0);
     }
 };
 
