@@ -1,8 +1,8 @@
 #include "screencover.h"
 
-#include "glprobe.h"
 #include "qt1.h"
 #include "qtraster1.h"
+#include "surfacechoice.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,9 +12,7 @@ namespace {
 
 QSharedPointer<QWidget> newWindow()
 {
-    if (GlProbe::rasterOnly())
-        return QSharedPointer<QWidget>(new QtRaster1(nullptr));
-    return QSharedPointer<QWidget>(new Qt1(nullptr));
+    return QSharedPointer<QWidget>(SurfaceChoice::make<Qt1, QtRaster1>(nullptr).release());
 }
 
 void place(QWidget *window, const QScreen *screen)
