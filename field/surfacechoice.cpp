@@ -2,6 +2,7 @@
 
 #include "glprobe.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <cstdio>
 
@@ -89,12 +90,19 @@ Choice choose(const QString &value, const Findings &found)
 Surface chosen()
 {
     static const Surface surface = [] {
+        QElapsedTimer clock;
+        clock.start();
         const QString value = qEnvironmentVariable("ZORVEL_RENDERER");
         QStringList ignored;
         const Request asked = request(value, &ignored);
         const Choice choice = choose(value, GlProbe::find(asked));
         for (const QString &text : choice.lines)
             std::fprintf(stderr, "%s\n", qPrintable(text));
+        // The probe's share of the start, for bench/firstframe.py.
+        if (qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG"))
+            std::fprintf(stderr, "surface %s chosen in %lld ms\n",
+                         choice.surface == Surface::Gl ? "gl" : "image",
+                         static_cast<long long>(clock.elapsed()));
         return choice.surface;
     }();
     return surface;
