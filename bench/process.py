@@ -65,7 +65,8 @@ def measure(cmd, extra, display, xvfb_pid, warmup, seconds):
     env.update(extra)
     proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     started = time.monotonic()
-    deadline = started + warmup + seconds + 30
+    # The GL widget at 4K on llvmpipe logs a line every several seconds.
+    deadline = started + warmup + seconds + 120
     first = last = None
     pending = b""
     try:

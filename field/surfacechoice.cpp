@@ -87,9 +87,25 @@ Choice choose(const QString &value, const Findings &found)
     return choice;
 }
 
+namespace {
+
+// Asked and set on the GUI thread only, as every window is made there.
+bool decided = false;
+Surface decidedSurface = Surface::Gl;
+
+} // namespace
+
+void setChosen(Surface surface)
+{
+    decided = true;
+    decidedSurface = surface;
+}
+
 Surface chosen()
 {
-    static const Surface surface = [] {
+    if (decided)
+        return decidedSurface;
+    const Surface surface = [] {
         QElapsedTimer clock;
         clock.start();
         const QString value = qEnvironmentVariable("ZORVEL_RENDERER");
@@ -105,6 +121,7 @@ Surface chosen()
                          static_cast<long long>(clock.elapsed()));
         return choice.surface;
     }();
+    setChosen(surface);
     return surface;
 }
 

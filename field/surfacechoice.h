@@ -47,6 +47,9 @@ Choice choose(const QString &value, const Findings &found);
 // The surface of this process, chosen on the first call (which prints the lines)
 // and kept: every window draws on the same one.
 Surface chosen();
+// Decides the process's surface instead of the first chosen(): for tests that
+// build the windows of both surfaces in one process.
+void setChosen(Surface surface);
 
 // A new Gl, or Image on the image surface, made with `args`; `prepare` is called
 // with it, typed as made, before it is returned. The one place where a window or

@@ -41,14 +41,6 @@ QSet<QString> threadIds()
 
 using SurfaceChoice::Surface;
 
-// The surface column alone, for a test that has no other.
-void addSurfaces()
-{
-    QTest::addColumn<Surface>("surface");
-    for (Surface surface : ZorvelProbe::surfaces())
-        QTest::newRow(surfaceName(surface)) << surface;
-}
-
 } // namespace
 
 class TestQtZorvel : public QObject
@@ -56,7 +48,7 @@ class TestQtZorvel : public QObject
     Q_OBJECT
 
 private slots:
-    void firstFramesFollowTheFormula_data() { addSurfaces(); }
+    void firstFramesFollowTheFormula_data() { addSurfaceColumn(); }
     void firstFramesFollowTheFormula()
     {
         // The constructor renders frame 0, the first tick frame 1.
@@ -86,7 +78,7 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("frame");
-        for (Surface surface : ZorvelProbe::surfaces()) {
+        for (Surface surface : allSurfaces()) {
             const char *on = surfaceName(surface);
             QTest::addRow("%s, small, early", on) << surface << 31 << 17 << 3;
             QTest::addRow("%s, odd size", on) << surface << 101 << 57 << 1000;
@@ -158,7 +150,7 @@ private slots:
         QCOMPARE(threadIds() - before, QSet<QString>());
     }
 
-    void resizeKeepsCounterAndSizesImage_data() { addSurfaces(); }
+    void resizeKeepsCounterAndSizesImage_data() { addSurfaceColumn(); }
     void resizeKeepsCounterAndSizesImage()
     {
         QFETCH(Surface, surface);
@@ -183,7 +175,7 @@ private slots:
     {
         QTest::addColumn<Surface>("surface");
         QTest::addColumn<QSize>("size");
-        for (Surface surface : ZorvelProbe::surfaces()) {
+        for (Surface surface : allSurfaces()) {
             const char *on = surfaceName(surface);
             QTest::addRow("%s, 1x1", on) << surface << QSize(1, 1);
             QTest::addRow("%s, 9x9", on) << surface << QSize(9, 9);
@@ -213,7 +205,7 @@ private slots:
         }
     }
 
-    void mismatchedSizesStayInside_data() { addSurfaces(); }
+    void mismatchedSizesStayInside_data() { addSurfaceColumn(); }
     void mismatchedSizesStayInside()
     {
         // A resize that has not reached resizeGL: widget bigger, then smaller than image and field.
@@ -230,7 +222,7 @@ private slots:
         QCOMPARE(ZorvelProbe::image(w).size(), imageSize);
     }
 
-    void uploadShowsTheImageInEachWindow_data() { addSurfaces(); }
+    void uploadShowsTheImageInEachWindow_data() { addSurfaceColumn(); }
     void uploadShowsTheImageInEachWindow()
     {
         // Two windows, two contexts: each tick must fill its own widget's texture,
@@ -278,7 +270,7 @@ private slots:
         QCOMPARE(w.sizeHint(), preferred);
     }
 
-    void twoWidgetsDrawTheSameSequence_data() { addSurfaces(); }
+    void twoWidgetsDrawTheSameSequence_data() { addSurfaceColumn(); }
     void twoWidgetsDrawTheSameSequence()
     {
         // No state is shared: each widget's frame depends on its own scales only.

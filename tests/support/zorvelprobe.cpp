@@ -31,11 +31,6 @@ const QtRasterZorvel &raster(const QWidget &w)
 
 } // namespace
 
-const char *surfaceName(SurfaceChoice::Surface surface)
-{
-    return surface == SurfaceChoice::Surface::Gl ? "GL widget" : "image surface";
-}
-
 std::unique_ptr<QWidget> ZorvelProbe::make(SurfaceChoice::Surface surface)
 {
     if (surface == SurfaceChoice::Surface::Gl)
@@ -43,16 +38,18 @@ std::unique_ptr<QWidget> ZorvelProbe::make(SurfaceChoice::Surface surface)
     return std::make_unique<QtRasterZorvel>(nullptr);
 }
 
-QVector<SurfaceChoice::Surface> ZorvelProbe::surfaces()
-{
-    return {SurfaceChoice::Surface::Gl, SurfaceChoice::Surface::Image};
-}
-
 QImage ZorvelProbe::shown(QWidget &w)
 {
     if (QtZorvel *z = gl(w))
         return z->grabFramebuffer();
     return w.grab().toImage();
+}
+
+QWidget *ZorvelProbe::fieldIn(const QWidget &parent)
+{
+    if (auto *z = parent.findChild<QtZorvel *>())
+        return z;
+    return parent.findChild<QtRasterZorvel *>();
 }
 
 SurfaceChoice::Surface ZorvelProbe::surfaceOf(const QWidget &w)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "surfacechoice.h"
+#include "surfacecolumn.h"
 
 #include <QImage>
 #include <QVector>
@@ -18,8 +18,8 @@ public:
     // A new colour-field widget on `surface`, without a parent.
     static std::unique_ptr<QWidget> make(SurfaceChoice::Surface surface);
     static SurfaceChoice::Surface surfaceOf(const QWidget &w);
-    // Both surfaces, for a test table's surface column.
-    static QVector<SurfaceChoice::Surface> surfaces();
+    // The colour-field widget inside `parent`, of whichever surface; null if none.
+    static QWidget *fieldIn(const QWidget &parent);
     // What the surface shows, read back from it: the GL widget's framebuffer, the
     // image widget's paint.
     static QImage shown(QWidget &w);
@@ -45,6 +45,3 @@ private:
     static const FieldAnimation &animation(const QWidget &w);
 };
 
-Q_DECLARE_METATYPE(SurfaceChoice::Surface)
-// The surface's name in a test row: "GL widget", "image surface".
-const char *surfaceName(SurfaceChoice::Surface surface);
