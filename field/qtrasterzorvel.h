@@ -24,6 +24,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Renders the frame for frameCounter into image, as QtWidget's subclasses do.
+    virtual void renderImage();
 
 private slots:
     void slotTimer();
@@ -33,7 +35,6 @@ private:
     friend class ZorvelProbe;
 
     void generateField();
-    void renderImage();
 
     int frameCounter;
     QImage image;
