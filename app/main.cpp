@@ -102,14 +102,13 @@ int main(int argc, char *argv[])
                        stderr);
             return 2;
         }
-        int handle = choice.handle;
         preview = SurfaceChoice::makePrepared<Qt2, QtRaster2>(
             [&choice](auto *window) {
                 if (choice.follow)
                     window->followHost();
                 window->show();
             },
-            &handle, nullptr);
+            &choice.handle, nullptr);
         break;
     }
     }

@@ -20,6 +20,7 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
     setWindowTitle(tr("Settings"));
 
     auto *groupBox = new QGroupBox(this);
+    // Owned from here on by the group box, its parent.
     preview = SurfaceChoice::make<QtZorvel, QtRasterZorvel>(groupBox).release();
     preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *groupLayout = new QGridLayout(groupBox);
