@@ -75,6 +75,10 @@ void QtWidget::paintGL()
     log.painted();
     if (!texture)
         return;
+    // The toolkit sets the viewport to the size times the scale, truncated, but sizes
+    // the framebuffer rounded: at a scale such as 1.2 the quad would leave a black row.
+    const QSize device = size() * devicePixelRatioF();
+    glViewport(0, 0, device.width(), device.height());
     texture->bind();
     glBegin(GL_QUADS);
     glTexCoord2d(0, 1);
