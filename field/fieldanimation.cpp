@@ -26,6 +26,12 @@ void FieldAnimation::reshape(int width, int height)
     scale = buildHeightField(bands, threads, width, height, &field);
 }
 
+void FieldAnimation::reshape(int width, int height, double radialScale, double otherScale)
+{
+    buildHeightField(bands, threads, width, height, radialScale, otherScale, &field);
+    scale = radialScale;
+}
+
 bool FieldAnimation::fits(int width, int height) const
 {
     return field.size() == height && (field.isEmpty() || field.first().size() == width);

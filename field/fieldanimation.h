@@ -23,6 +23,8 @@ public:
 
     // Rebuilds the height field and its scales for a surface of width x height.
     void reshape(int width, int height);
+    // The same with the scales given instead of drawn (the icon's picture).
+    void reshape(int width, int height, double radialScale, double otherScale);
     // Draws frame `counter` into `image` (RGB32) for a surface `surfaceWidth` wide;
     // returns once every band is done. Rows and columns that the image, the surface
     // or the field lack are left alone.
