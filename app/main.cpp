@@ -1,10 +1,10 @@
-#include "glprobe.h"
 #include "hostwindow.h"
 #include "modetable.h"
 #include "qt2.h"
 #include "qtdialogsettings.h"
 #include "qtraster2.h"
 #include "screencover.h"
+#include "surfacechoice.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -72,16 +72,6 @@ private:
     const bool wasSet;
 };
 
-template <class Preview>
-std::unique_ptr<QWidget> openPreview(int handle, bool follow)
-{
-    auto preview = std::make_unique<Preview>(&handle, nullptr);
-    if (follow)
-        preview->followHost();
-    preview->show();
-    return preview;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -112,8 +102,13 @@ int main(int argc, char *argv[])
                        stderr);
             return 2;
         }
-        preview = GlProbe::rasterOnly() ? openPreview<QtRaster2>(choice.handle, choice.follow)
-                                        : openPreview<Qt2>(choice.handle, choice.follow);
+        preview = SurfaceChoice::makePrepared<Qt2, QtRaster2>(
+            [&choice](auto *window) {
+                if (choice.follow)
+                    window->followHost();
+                window->show();
+            },
+            &choice.handle, nullptr);
         break;
     }
     }

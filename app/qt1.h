@@ -2,6 +2,8 @@
 
 #include "qtzorvel.h"
 
+class FullScreenInput;
+
 // A full-screen colour field on one screen; the user's first input ends the program.
 class Qt1 : public QtZorvel
 {
@@ -17,5 +19,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    int mouseMoveCount;
+    // The rules both full-screen surfaces share; a child of this window.
+    FullScreenInput *input;
 };

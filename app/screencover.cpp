@@ -1,8 +1,8 @@
 #include "screencover.h"
 
-#include "glprobe.h"
 #include "qt1.h"
 #include "qtraster1.h"
+#include "surfacechoice.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,9 +13,7 @@ namespace {
 
 QSharedPointer<QWidget> newWindow()
 {
-    if (GlProbe::rasterOnly())
-        return QSharedPointer<QWidget>(new QtRaster1(nullptr));
-    return QSharedPointer<QWidget>(new Qt1(nullptr));
+    return QSharedPointer<QWidget>(SurfaceChoice::make<Qt1, QtRaster1>(nullptr).release());
 }
 
 // X screens each have their own origin, (0, 0) on every one, so a position alone

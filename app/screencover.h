@@ -8,8 +8,8 @@
 class QScreen;
 class QWidget;
 
-// Full-screen mode's windows: one Qt1 on every screen (a QtRaster1 where OpenGL
-// cannot show one), kept covering it while screens change size, go away and
+// Full-screen mode's windows: one Qt1 on every screen (a QtRaster1 on the image
+// surface), kept covering it while screens change size, go away and
 // come back.
 class ScreenCover : public QObject
 {

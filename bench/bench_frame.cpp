@@ -1,9 +1,10 @@
 // One frame of the colour field next to the memory floor for the same bytes, the upload
 // of one frame into its texture, and the two together for one and two screens. The
-// frames are drawn by FieldKernel::renderBand on plain frame data in the widget's band
-// runner, as the widget draws them, without a widget. Runs under an X server (Xvfb
+// frames are drawn by the field animation that both surfaces ship (FieldAnimation),
+// without a widget. Runs under an X server (Xvfb
 // with llvmpipe).
 #include "bandrunner.h"
+#include "fieldanimation.h"
 #include "fieldkernel.h"
 #include "frametexture.h"
 #include "qtcolorramp.h"
@@ -53,40 +54,28 @@ private:
     BandRunner runner;
 };
 
-// One widget's frame data at a size: image, ramp and height field, as the widget
-// builds them, with scales from the middle of the draw.
+// One surface's field animation at a size, with its image, built as a surface
+// builds it; the band count is the benchmark's.
 class Field
 {
 public:
-    Field(int w, int h)
+    Field(int w, int h, int threads)
         : image(w, h, QImage::Format_RGB32)
-        , ramp(QtColorRamp::fieldRamp())
     {
-        const double s = FieldKernel::scaleFor(h, 4);
-        FieldKernel::generateHeightField(field, w, h, s, FieldKernel::scaleFor(w, 7));
-        frame.pixels = image.bits();
-        frame.stride = image.bytesPerLine();
-        frame.width = w;
-        frame.height = h;
-        frame.radialScale = s;
-        frame.table = ramp.entries().constData();
-        frame.field = field.constData();
+        animation.setThreadCount(threads);
+        animation.reshape(w, h);
     }
 
-    void render(Bands &bands)
+    void render()
     {
-        frame.phase = FieldKernel::wavePhase(FieldKernel::waveStep(image.width()), ++counter);
-        bands.run(image.height(), [this](int first, int end) {
-            FieldKernel::renderBand(frame, first, end);
-        });
+        counter = FieldAnimation::nextFrame(counter);
+        animation.draw(image, counter, image.width());
     }
 
     QImage image;
 
 private:
-    QtColorRamp ramp;
-    QVector<QVector<double>> field;
-    FieldKernel::Frame frame;
+    FieldAnimation animation;
     int counter = 0;
 };
 
@@ -106,14 +95,13 @@ void BM_RenderImage(benchmark::State &state)
 {
     const int w = int(state.range(0));
     const int h = int(state.range(1));
-    Bands bands(threadsOf(state));
-    Field field(w, h);
-    field.render(bands);
+    Field field(w, h, threadsOf(state));
+    field.render();
     for (auto _ : state) {
         state.PauseTiming();
         evictCaches();
         state.ResumeTiming();
-        field.render(bands);
+        field.render();
         benchmark::DoNotOptimize(field.image.constBits());
         benchmark::ClobberMemory();
     }
@@ -265,18 +253,16 @@ void BM_FrameAndUpload(benchmark::State &state)
     struct Window
     {
         Window(int w, int h)
-            : field(w, h)
-            , bands(QThread::idealThreadCount())
+            : field(w, h, QThread::idealThreadCount())
         {
         }
         Field field;
-        Bands bands;
         FrameTexture texture;
     };
     std::vector<std::unique_ptr<Window>> windows;
     for (int k = 0; k < screens; ++k) {
         windows.push_back(std::make_unique<Window>(w, h));
-        windows.back()->field.render(windows.back()->bands);
+        windows.back()->field.render();
         if (!windows.back()->texture.allocate(windows.back()->field.image)) {
             state.SkipWithError("texture refused");
             return;
@@ -287,7 +273,7 @@ void BM_FrameAndUpload(benchmark::State &state)
         evictCaches();
         state.ResumeTiming();
         for (auto &window : windows) {
-            window->field.render(window->bands);
+            window->field.render();
             window->texture.upload(window->field.image);
             glFinish();
         }

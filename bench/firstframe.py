@@ -3,8 +3,9 @@
 XSCREENSAVER_WINDOW naming the root window of its own Xvfb of each size, as a
 daemon's full-screen window would) and takes the wall time from just before the
 process is started to the "first frame" line that it prints under ZORVEL_FRAME_LOG
-once the first frame computed at the window's size has been swapped onto the screen.
-Sizes take turns, round after round, so the machine's other load spreads over all."""
+once the first frame computed at the window's size is on the screen. Beside it, the
+bare image widget's first paint (--bare-image). Sizes and programs take turns, round
+after round, so the machine's other load spreads over all."""
 import argparse
 import json
 import os
@@ -18,6 +19,7 @@ import time
 from process import start_xvfb, stop
 
 LINE = re.compile(rb"first frame (-?\d+) shown")
+PROBE = re.compile(rb"surface (\w+) chosen in (\d+) ms")
 
 
 def root_window(display):
@@ -26,12 +28,13 @@ def root_window(display):
     return int(re.search(rb"Window id: (0x[0-9a-fA-F]+)", out).group(1), 16)
 
 
-def first_frame(zorvel, display, window, timeout):
+def first_frame(cmd, display, window, timeout):
     env = dict(os.environ, DISPLAY=display, ZORVEL_FRAME_LOG="1",
                XSCREENSAVER_WINDOW=hex(window))
     env.pop("QT_QPA_PLATFORM", None)
+    env.pop("ZORVEL_RENDERER", None)
     started = time.monotonic()
-    proc = subprocess.Popen([zorvel, "-root"], env=env, stdout=subprocess.DEVNULL,
+    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE)
     pending = b""
     try:
@@ -45,7 +48,9 @@ def first_frame(zorvel, display, window, timeout):
             pending += chunk
             m = LINE.search(pending)
             if m:
-                return time.monotonic() - started, int(m.group(1))
+                probe = PROBE.search(pending)
+                return (time.monotonic() - started, int(m.group(1)),
+                        int(probe.group(2)) if probe else None)
     finally:
         stop(proc)
     sys.exit(f"no first frame within {timeout} s; stderr: {pending[-2000:]!r}")
@@ -57,7 +62,9 @@ def main():
     ap.add_argument("--rounds", type=int, default=7)
     ap.add_argument("--timeout", type=float, default=30)
     ap.add_argument("--zorvel", required=True)
+    ap.add_argument("--bare-image", required=True, help="bench_bareimage")
     args = ap.parse_args()
+    programs = {"auto": [args.zorvel, "-root"], "bare_image": [args.bare_image]}
     servers = {}
     samples = {}
     try:
@@ -65,20 +72,29 @@ def main():
             width, height = (int(v) for v in size.split("x"))
             xvfb, display = start_xvfb(width, height)
             servers[size] = (xvfb, display, root_window(display))
-            samples[size] = []
+            samples[size] = {name: [] for name in programs}
         for _ in range(args.rounds):
             for size, (_, display, window) in servers.items():
-                seconds, frame = first_frame(args.zorvel, display, window, args.timeout)
-                samples[size].append({"ms": seconds * 1000, "frame": frame})
+                for name, cmd in programs.items():
+                    seconds, frame, probe = first_frame(cmd, display, window, args.timeout)
+                    samples[size][name].append({"ms": seconds * 1000, "frame": frame,
+                                                "probe_ms": probe})
     finally:
         for xvfb, _, _ in servers.values():
             xvfb.terminate()
             xvfb.wait()
     result = {}
-    for size, runs in samples.items():
-        ms = [r["ms"] for r in runs]
-        result[size] = {"median_ms": statistics.median(ms), "min_ms": min(ms),
-                        "max_ms": max(ms), "runs": runs}
+    for size, by_program in samples.items():
+        result[size] = {}
+        for name, runs in by_program.items():
+            ms = [r["ms"] for r in runs]
+            result[size][name] = {"median_ms": statistics.median(ms), "min_ms": min(ms),
+                                  "max_ms": max(ms), "runs": runs}
+            probes = [r["probe_ms"] for r in runs if r["probe_ms"] is not None]
+            if probes:
+                result[size][name]["probe_median_ms"] = statistics.median(probes)
+        result[size]["auto_over_bare_image"] = (result[size]["auto"]["median_ms"]
+                                                / result[size]["bare_image"]["median_ms"])
     json.dump(result, sys.stdout, indent=1)
     print()
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Whole-process cost of a frame: runs each program full screen on its own Xvfb of
-the given size, reads the frame log it prints under ZORVEL_FRAME_LOG, and takes the
-program's and the X server's CPU time (utime + stime from /proc) between the first
-log line after the warm-up and the last one of the measured span."""
+"""Whole-process cost of a frame: runs each program full screen on one Xvfb of the
+given size, in turn, and reads the frame log it prints under ZORVEL_FRAME_LOG, taking
+the program's and the X server's CPU time (utime + stime from /proc) between the first
+log line after the warm-up and the last one of the measured span. The programs, side
+by side in one run: Zorvel.scr /s choosing its surface itself (auto), Zorvel.scr /s
+with ZORVEL_RENDERER=gl, the bare GL widget and the bare image widget."""
 import argparse
 import json
 import os
@@ -56,12 +58,15 @@ def start_xvfb(width, height):
     return xvfb, ":" + display.decode().strip()
 
 
-def measure(cmd, display, xvfb_pid, warmup, seconds):
+def measure(cmd, extra, display, xvfb_pid, warmup, seconds):
     env = dict(os.environ, DISPLAY=display, ZORVEL_FRAME_LOG="1")
     env.pop("QT_QPA_PLATFORM", None)
+    env.pop("ZORVEL_RENDERER", None)
+    env.update(extra)
     proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     started = time.monotonic()
-    deadline = started + warmup + seconds + 30
+    # The GL widget at 4K on llvmpipe logs a line every several seconds.
+    deadline = started + warmup + seconds + 120
     first = last = None
     pending = b""
     try:
@@ -110,17 +115,22 @@ def main():
     ap.add_argument("--seconds", type=float, default=12)
     ap.add_argument("--rounds", type=int, default=2)
     ap.add_argument("--zorvel", required=True)
-    ap.add_argument("--bare", required=True)
+    ap.add_argument("--bare", required=True, help="bench_barewidget, the bare GL widget")
+    ap.add_argument("--bare-image", required=True, help="bench_bareimage, the bare image widget")
     args = ap.parse_args()
     width, height = (int(v) for v in args.size.split("x"))
     xvfb, display = start_xvfb(width, height)
-    programs = {"zorvel": [args.zorvel, "/s"], "bare": [args.bare]}
+    programs = {"auto": ([args.zorvel, "/s"], {}),
+                "gl": ([args.zorvel, "/s"], {"ZORVEL_RENDERER": "gl"}),
+                "bare_gl": ([args.bare], {}),
+                "bare_image": ([args.bare_image], {})}
     runs = {name: [] for name in programs}
     try:
-        # Alternating rounds spread the machine's other load over both programs.
+        # Alternating rounds spread the machine's other load over all programs.
         for _ in range(args.rounds):
-            for name, cmd in programs.items():
-                runs[name].append(measure(cmd, display, xvfb.pid, args.warmup, args.seconds))
+            for name, (cmd, extra) in programs.items():
+                runs[name].append(measure(cmd, extra, display, xvfb.pid, args.warmup,
+                                          args.seconds))
     finally:
         xvfb.terminate()
         xvfb.wait()
@@ -136,7 +146,11 @@ def main():
                 sum(s["xserver_cpu_ms_per_frame"] * s["frames"] for s in samples) / frames,
             "runs": samples,
         }
-    result["cpu_ratio"] = result["zorvel"]["cpu_ms_per_frame"] / result["bare"]["cpu_ms_per_frame"]
+    def whole(name):
+        return result[name]["cpu_ms_per_frame"] + result[name]["xserver_cpu_ms_per_frame"]
+    # Process + X server per frame, auto against the GL widget's path and the bare image.
+    result["auto_over_gl"] = whole("auto") / whole("gl")
+    result["auto_over_bare_image"] = whole("auto") / whole("bare_image")
     json.dump(result, sys.stdout, indent=1)
     print()
 

@@ -53,22 +53,26 @@ for size in ("1920/1080", "3840/2160"):
     two = median.get(f"BM_FrameAndUpload/{size}/2/real_time")
     if one and two:
         print(f"{size.replace('/', 'x'):>10} {int(one['threads']):>7} {ms(one):11.2f} {ms(two):12.2f}")
-print("\nWhole process, CPU per frame (utime + stime), Zorvel.scr /s against the bare widget")
-print(f"{'screen':>10} {'zorvel ms':>9} {'bare ms':>8} {'ratio':>6} {'zorvel fps':>10} {'bare fps':>8}"
-      f" {'X server ms (z/b)':>18}")
+print("\nWhole process, CPU per frame (utime + stime) of the program and of the X server, Zorvel.scr /s"
+      " choosing its surface (auto) and with ZORVEL_RENDERER=gl, beside the bare GL and image widgets")
+print(f"{'screen':>10} {'program':>10} {'own ms':>7} {'X ms':>6} {'fps':>6}")
 for path in sorted(glob.glob(os.path.join(out, "process-*.json"))):
     with open(path) as f:
         p = json.load(f)
-    z, b = p["zorvel"], p["bare"]
-    print(f"{p['size']:>10} {z['cpu_ms_per_frame']:9.2f} {b['cpu_ms_per_frame']:8.2f}"
-          f" {p['cpu_ratio']:6.3f} {z['fps']:10.2f} {b['fps']:8.2f}"
-          f" {z['xserver_cpu_ms_per_frame']:8.2f}/{b['xserver_cpu_ms_per_frame']:.2f}")
+    for name in ("auto", "gl", "bare_gl", "bare_image"):
+        r = p[name]
+        print(f"{p['size']:>10} {name:>10} {r['cpu_ms_per_frame']:7.2f}"
+              f" {r['xserver_cpu_ms_per_frame']:6.2f} {r['fps']:6.2f}")
+    print(f"{'':>10} auto / gl {p['auto_over_gl']:.3f}, auto / bare image {p['auto_over_bare_image']:.3f}"
+          " (program + X server)")
 first = os.path.join(out, "firstframe.json")
 if os.path.exists(first):
     with open(first) as f:
         ff = json.load(f)
-    print("\nProcess start to the first frame on screen, display mode (-root)")
-    print(f"{'screen':>10} {'median ms':>9} {'min ms':>7} {'max ms':>7} {'runs':>5}")
+    print("\nProcess start to the first frame on screen, display mode (-root), beside the bare"
+          " image widget's first paint")
+    print(f"{'screen':>10} {'auto ms':>8} {'bare ms':>8} {'ratio':>6} {'probe ms':>8}")
     for size, r in ff.items():
-        print(f"{size:>10} {r['median_ms']:9.0f} {r['min_ms']:7.0f} {r['max_ms']:7.0f}"
-              f" {len(r['runs']):>5}")
+        a, b = r["auto"], r["bare_image"]
+        print(f"{size:>10} {a['median_ms']:8.0f} {b['median_ms']:8.0f}"
+              f" {r['auto_over_bare_image']:6.2f} {a.get('probe_median_ms', 0):8.0f}")

@@ -1,9 +1,9 @@
 #include "qtdialogsettings.h"
 
-#include "glprobe.h"
 #include "qtdialogabout.h"
 #include "qtrasterzorvel.h"
 #include "qtzorvel.h"
+#include "surfacechoice.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -20,10 +20,8 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
     setWindowTitle(tr("Settings"));
 
     auto *groupBox = new QGroupBox(this);
-    if (GlProbe::rasterOnly())
-        preview = new QtRasterZorvel(groupBox);
-    else
-        preview = new QtZorvel(groupBox);
+    // Owned from here on by the group box, its parent.
+    preview = SurfaceChoice::make<QtZorvel, QtRasterZorvel>(groupBox).release();
     preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *groupLayout = new QGridLayout(groupBox);
     groupLayout->addWidget(preview);

@@ -15,7 +15,7 @@ private slots:
     void slotPushButtonAbout();
 
 private:
-    // A QtZorvel, or a QtRasterZorvel where OpenGL cannot show one. Owned by the
+    // A QtZorvel, or a QtRasterZorvel on the image surface. Owned by the
     // object tree (dialog, group box, preview).
     QWidget *preview;
 };

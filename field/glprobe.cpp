@@ -5,61 +5,52 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QScreen>
-#include <QStringList>
-#include <cstdio>
+#include <algorithm>
 
 namespace {
 
-bool shallowScreen()
+int shallowestDepth()
 {
+    int depth = 24;
     const QList<QScreen *> screens = QGuiApplication::screens();
     for (const QScreen *screen : screens)
-        if (screen->depth() < 24)
-            return true;
-    return false;
+        depth = std::min(depth, screen->depth());
+    return depth;
+}
+
+QString text(QOpenGLFunctions *gl, GLenum name)
+{
+    const auto *value = gl->glGetString(name);
+    return value ? QString::fromLatin1(reinterpret_cast<const char *>(value)) : QString();
 }
 
 } // namespace
 
-QString GlProbe::lacking()
+SurfaceChoice::Findings GlProbe::find(SurfaceChoice::Request request)
 {
+    SurfaceChoice::Findings found;
+    found.depth = shallowestDepth();
+    if (!SurfaceChoice::needsOpenGl(request, found.depth))
+        return found;
     QOpenGLContext context;
     QOffscreenSurface surface;
-    if (!context.create())
-        return QStringLiteral("no OpenGL context could be made");
+    found.context = context.create();
+    if (!found.context)
+        return found;
     surface.setFormat(context.format());
     surface.create();
-    if (!context.makeCurrent(&surface))
-        return QStringLiteral("no OpenGL context could be made");
+    found.context = context.makeCurrent(&surface);
+    if (!found.context)
+        return found;
     // The widget renders into a framebuffer object, and the window's backing store
     // composes it with shader programs called by their OpenGL 2.0 names. Below 2.0
     // Windows resolves none of those names, and the toolkit calls through a null
     // pointer; elsewhere the window may just stay black.
-    QStringList missing;
-    if (!context.functions()->hasOpenGLFeature(QOpenGLFunctions::Framebuffers))
-        missing << QStringLiteral("framebuffer objects");
-    if (!context.isOpenGLES() && context.format().version() < qMakePair(2, 0))
-        missing << QStringLiteral("shader programs (OpenGL 2.0)");
-    const auto *version = context.functions()->glGetString(GL_VERSION);
-    const QString driver = version ? QString::fromLatin1(reinterpret_cast<const char *>(version))
-                                   : QStringLiteral("unknown");
+    QOpenGLFunctions *gl = context.functions();
+    found.framebuffers = gl->hasOpenGLFeature(QOpenGLFunctions::Framebuffers);
+    found.shaders = context.isOpenGLES() || context.format().version() >= qMakePair(2, 0);
+    found.version = text(gl, GL_VERSION);
+    found.renderer = text(gl, GL_RENDERER);
     context.doneCurrent();
-    if (missing.isEmpty())
-        return QString();
-    return QStringLiteral("OpenGL %1 lacks %2").arg(driver, missing.join(QStringLiteral(" and ")));
-}
-
-bool GlProbe::rasterOnly()
-{
-    // One answer per process: every window asks, and the line is printed once.
-    static const bool raster = [] {
-        if (shallowScreen())
-            return true;
-        const QString missing = lacking();
-        if (missing.isEmpty())
-            return false;
-        std::fprintf(stderr, "Zorvel: %s; drawing without OpenGL\n", qPrintable(missing));
-        return true;
-    }();
-    return raster;
+    return found;
 }

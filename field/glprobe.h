@@ -1,18 +1,13 @@
 #pragma once
 
-#include <QString>
+#include "surfacechoice.h"
 
-// Asks once, before any window relies on it, whether the toolkit's composited GL
-// widget can show anything here; where it cannot, the field is drawn by raster.
+// Asks the display, before any window relies on it, what SurfaceChoice needs to
+// know: the screens' depth and, where the choice depends on it, what OpenGL offers.
 class GlProbe
 {
 public:
-    // What this display's OpenGL lacks for the composited widget, as a phrase
-    // naming the driver; empty where it has all it needs.
-    static QString lacking();
-    // True where windows must draw the field without OpenGL: the driver lacks
-    // something, or a screen has fewer than 24 bits, where the composition has
-    // no alpha to show the widget through. The first call that finds the driver
-    // lacking prints one line on stderr saying what.
-    static bool rasterOnly();
+    // OpenGL is asked (a test context made, which loads the driver) only where
+    // the request and the depth leave the choice open.
+    static SurfaceChoice::Findings find(SurfaceChoice::Request request);
 };

@@ -23,6 +23,13 @@ double buildHeightField(BandRunner &bands, int bandCount, int width, int height,
 {
     const double s = FieldKernel::scaleFor(height, drawNumber());
     const double u = FieldKernel::scaleFor(width, drawNumber());
+    buildHeightField(bands, bandCount, width, height, s, u, field);
+    return s;
+}
+
+void buildHeightField(BandRunner &bands, int bandCount, int width, int height, double s, double u,
+                      QVector<QVector<double>> *field)
+{
     // The costliest work of a start or a resize (a sine and a root per pixel), so
     // it is split into bands as a frame is.
     field->resize(height);
@@ -30,5 +37,4 @@ double buildHeightField(BandRunner &bands, int bandCount, int width, int height,
     bands.run(bandCount, height, [rows, width, s, u](int first, int end) {
         FieldKernel::generateHeightRows(rows, width, first, end, s, u);
     });
-    return s;
 }

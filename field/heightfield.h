@@ -9,3 +9,7 @@ class BandRunner;
 // returns the radial one, which every frame needs.
 double buildHeightField(BandRunner &bands, int bandCount, int width, int height,
                         QVector<QVector<double>> *field);
+
+// The same for the scales given: the radial one `s` and `u`.
+void buildHeightField(BandRunner &bands, int bandCount, int width, int height, double s, double u,
+                      QVector<QVector<double>> *field);

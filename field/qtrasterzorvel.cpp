@@ -1,21 +1,14 @@
 #include "qtrasterzorvel.h"
 
-#include "heightfield.h"
-
 #include <QPainter>
-#include <QThread>
+#include <QResizeEvent>
 #include <QTimer>
-#include <algorithm>
-#include <cstdint>
 
 QtRasterZorvel::QtRasterZorvel(QWidget *parent)
     : QWidget(parent)
     , frameCounter(0)
-    , threadCount(std::max(QThread::idealThreadCount(), 1))
-    , radialScale(0.0)
     , image(width(), height(), QImage::Format_RGB32)
-    , ramp(QtColorRamp::fieldRamp())
-    , bands(this)
+    , animation(this)
 {
     // Every pixel is painted each time: nothing to clear first.
     setAttribute(Qt::WA_OpaquePaintEvent, true);
@@ -42,13 +35,18 @@ QSize QtRasterZorvel::sizeHint() const
 
 void QtRasterZorvel::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.drawImage(rect(), image);
+    log.painted();
+    {
+        QPainter painter(this);
+        painter.drawImage(rect(), image);
+    }
+    // The backing store goes to the server as soon as this returns.
+    log.presented(frameCounter);
 }
 
-void QtRasterZorvel::resizeEvent(QResizeEvent *)
+void QtRasterZorvel::resizeEvent(QResizeEvent *event)
 {
-    image = QImage(width(), height(), QImage::Format_RGB32);
+    image = QImage(event->size(), QImage::Format_RGB32);
     image.fill(Qt::black);
     generateField();
     renderImage();
@@ -56,28 +54,19 @@ void QtRasterZorvel::resizeEvent(QResizeEvent *)
 
 void QtRasterZorvel::slotTimer()
 {
-    frameCounter = int(uint32_t(frameCounter) + 1u);
+    frameCounter = FieldAnimation::nextFrame(frameCounter);
     renderImage();
     update();
+    log.ticked(frameCounter);
 }
 
 void QtRasterZorvel::generateField()
 {
-    radialScale = buildHeightField(bands, threadCount, width(), height(), &heightField);
+    animation.reshape(width(), height());
 }
 
 void QtRasterZorvel::renderImage()
 {
-    FieldKernel::Frame frame;
-    const int fieldWidth = heightField.isEmpty() ? 0 : heightField.first().size();
-    frame.width = std::min({width(), image.width(), fieldWidth});
-    frame.height = std::min(image.height(), int(heightField.size()));
-    frame.phase = FieldKernel::wavePhase(FieldKernel::waveStep(width()), frameCounter);
-    frame.pixels = image.bits();
-    frame.stride = image.bytesPerLine();
-    frame.radialScale = radialScale;
-    frame.table = ramp.entries().constData();
-    frame.field = heightField.constData();
-    bands.run(threadCount, image.height(),
-              [&frame](int first, int end) { FieldKernel::renderBand(frame, first, end); });
+    animation.draw(image, frameCounter, width());
+    log.drawn(image.size() == size() && animation.fits(width(), height()));
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "bandrunner.h"
-#include "fieldkernel.h"
-#include "qtcolorramp.h"
+#include "fieldanimation.h"
+#include "framelog.h"
 
 #include <QImage>
-#include <QVector>
 #include <QWidget>
 
-// The colour field for displays whose OpenGL cannot compose QtZorvel (see
-// GlProbe): the same frames, computed the same way, painted as an image by a
-// plain widget.
+// The colour field on the image surface: the same field animation as QtZorvel,
+// painted as one image by a plain widget. Chosen where OpenGL is software or cannot
+// compose the GL widget (SurfaceChoice), since there the GL widget's composition
+// costs far more than the field itself (doc/performance.md).
 class QtRasterZorvel : public QWidget
 {
     Q_OBJECT
@@ -25,19 +24,20 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Renders the frame for frameCounter into image, as QtWidget's subclasses do.
+    virtual void renderImage();
 
 private slots:
     void slotTimer();
 
 private:
+    // The one way tests look inside (tests/support/zorvelprobe.h).
+    friend class ZorvelProbe;
+
     void generateField();
-    void renderImage();
 
     int frameCounter;
-    int threadCount;
-    double radialScale;
     QImage image;
-    QtColorRamp ramp;
-    QVector<QVector<double>> heightField;
-    BandRunner bands;
+    FieldAnimation animation;
+    FrameLog log;
 };

@@ -1,29 +1,20 @@
 #include "qtwidget.h"
 
+#include "fieldanimation.h"
 #include "frametexture.h"
 
 #include <QOpenGLContext>
 #include <QTimer>
-#include <QtGlobal>
-#include <cstdint>
-#include <cstdio>
 
 QtWidget::QtWidget(QWidget *parent)
     : QOpenGLWidget(parent)
     , frameCounter(0)
-    , logFrames(qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG"))
-    , paints(0)
-    , uploads(0)
 {
     image = std::make_unique<QImage>(width(), height(), QImage::Format_RGB32);
-    if (logFrames) {
+    if (log.enabled()) {
         // Swapped means composed and handed to the window system: what a user sees.
-        connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
-            if (uploads <= 0)
-                return;
-            uploads = -1;
-            std::fprintf(stderr, "first frame %d shown\n", frameCounter);
-        });
+        connect(this, &QOpenGLWidget::frameSwapped, this,
+                [this] { log.presented(frameCounter); });
     }
     auto *timer = new QTimer(this);
     connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()), Qt::AutoConnection);
@@ -81,9 +72,13 @@ void QtWidget::resizeGL(int w, int h)
 
 void QtWidget::paintGL()
 {
-    ++paints;
+    log.painted();
     if (!texture)
         return;
+    // The toolkit sets the viewport to the size times the scale, truncated, but sizes
+    // the framebuffer rounded: at a scale such as 1.2 the quad would leave a black row.
+    const QSize device = size() * devicePixelRatioF();
+    glViewport(0, 0, device.width(), device.height());
     texture->bind();
     glBegin(GL_QUADS);
     glTexCoord2d(0, 1);
@@ -100,13 +95,11 @@ void QtWidget::paintGL()
 
 void QtWidget::slotTimer()
 {
-    // Wraps after 2^31 ticks (years of running) instead of overflowing.
-    frameCounter = int(uint32_t(frameCounter) + 1u);
+    frameCounter = FieldAnimation::nextFrame(frameCounter);
     renderImage();
     uploadImage();
     update();
-    if (logFrames && frameCounter % 25 == 0)
-        std::fprintf(stderr, "frame %d paints %d\n", frameCounter, paints);
+    log.ticked(frameCounter);
 }
 
 void QtWidget::uploadImage()
@@ -117,8 +110,8 @@ void QtWidget::uploadImage()
     makeCurrent();
     texture->upload(*image);
     doneCurrent();
-    if (uploads >= 0)
-        ++uploads;
+    // Only an image of the texture's size, which is the widget's, gets here.
+    log.drawn(true);
 }
 
 void QtWidget::releaseTexture()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framelog.h"
+
 #include <QImage>
 #include <QOpenGLWidget>
 #include <memory>
@@ -36,10 +38,5 @@ private:
     void uploadImage();
 
     std::unique_ptr<FrameTexture> texture;
-    // Set by ZORVEL_FRAME_LOG: every 25th tick prints the counter and the paints so
-    // far on stderr, for measuring frame rates from outside, and the first frame
-    // computed at the widget's size that reaches the screen prints "first frame".
-    bool logFrames;
-    int paints;
-    int uploads;
+    FrameLog log;
 };

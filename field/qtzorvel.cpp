@@ -1,13 +1,8 @@
 #include "qtzorvel.h"
 
-#include "fieldkernel.h"
-#include "heightfield.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
-#include <QThread>
-#include <algorithm>
 
 namespace {
 
@@ -20,10 +15,7 @@ QString settingsPath()
 
 QtZorvel::QtZorvel(QWidget *parent)
     : QtWidget(parent)
-    , threadCount(QThread::idealThreadCount())
-    , radialScale(0.0)
-    , ramp(std::make_unique<QtColorRamp>(QtColorRamp::fieldRamp()))
-    , bands(this)
+    , animation(this)
 {
     loadSettings();
     generateField();
@@ -54,29 +46,12 @@ void QtZorvel::resizeGL(int w, int h)
 
 void QtZorvel::renderImage()
 {
-    // A size change that has not reached resizeGL yet leaves widget, image and
-    // height field disagreeing; draw only where all three have pixels.
-    const int fieldWidth = heightField.isEmpty() ? 0 : heightField.first().size();
-    frame.width = std::min({width(), image->width(), fieldWidth});
-    frame.height = std::min(image->height(), int(heightField.size()));
-    frame.phase = FieldKernel::wavePhase(FieldKernel::waveStep(width()), frameCounter);
-    frame.pixels = image->bits();
-    frame.stride = image->bytesPerLine();
-    frame.radialScale = radialScale;
-    frame.table = ramp->entries().constData();
-    frame.field = heightField.constData();
-
-    bands.run(threadCount, image->height(), [this](int first, int end) { renderRows(first, end); });
+    animation.draw(*image, frameCounter, width());
 }
 
 void QtZorvel::generateField()
 {
-    radialScale = buildHeightField(bands, threadCount, width(), height(), &heightField);
-}
-
-void QtZorvel::renderRows(int rowStart, int rowEnd)
-{
-    FieldKernel::renderBand(frame, rowStart, rowEnd);
+    animation.reshape(width(), height());
 }
 
 // The settings object is made and dropped on purpose: no setting exists, but the

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "bandrunner.h"
-#include "fieldkernel.h"
-#include "qtcolorramp.h"
+#include "fieldanimation.h"
 #include "qtwidget.h"
 
-#include <QVector>
-#include <memory>
-
-// The animated colour field: a static height field plus a travelling wave, read
-// through a colour table, computed in bands of rows on the widget's own pool.
+// The animated colour field on the GL widget: a static height field plus a
+// travelling wave, read through a colour table, computed in bands of rows by the
+// field animation it shares with the image surface (QtRasterZorvel).
 class QtZorvel : public QtWidget
 {
 public:
@@ -28,16 +24,8 @@ private:
     friend class ZorvelProbe;
 
     void generateField();
-    void renderRows(int rowStart, int rowEnd);
     void loadSettings();
     void saveSettings();
 
-    int threadCount;
-    double radialScale;
-    std::unique_ptr<QtColorRamp> ramp;
-    // The height field and every frame are drawn in its bands.
-    BandRunner bands;
-    QVector<QVector<double>> heightField;
-    // What the workers read, built on the GUI thread before the bands start.
-    FieldKernel::Frame frame;
+    FieldAnimation animation;
 };

@@ -1,31 +1,11 @@
 #include "qt2.h"
 
-#include <QPoint>
-#include <QRect>
-#include <QSize>
 #include <QTimer>
-#include <cmath>
 
 Qt2::Qt2(const int *handle, QWidget *parent)
     : QtZorvel(parent)
-    , hostWindow(HostWindow::fromInt(*handle))
-    , embedded(false)
+    , hostWindow(this, *handle)
 {
-    // The frameless flag must be in place before winId() creates the native window.
-    setWindowFlags(Qt::FramelessWindowHint);
-    HostWindow::Size client;
-    // A native window destroyed under us must not be drawn into; the check
-    // below then closes the preview as for a hidden host.
-    const auto lost = [this] { setUpdatesEnabled(false); };
-    embedded = hostWindow.embed(winId(), lost);
-    if (embedded && hostWindow.clientSize(&client)) {
-        fitHost(client);
-    } else {
-        // No host to live in: rather than a stray window on the desktop for the
-        // second until the first check closes it, show nothing at all.
-        setAttribute(Qt::WA_DontShowOnScreen, true);
-    }
-
     auto *timer = new QTimer(this);
     connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()), Qt::AutoConnection);
     timer->start(1000);
@@ -33,31 +13,10 @@ Qt2::Qt2(const int *handle, QWidget *parent)
 
 void Qt2::followHost()
 {
-    if (!embedded)
-        return;
-    HostWindow::Size client;
-    // Asked after the watch is in place, so no change can fall between the two.
-    if (hostWindow.follow([this](HostWindow::Size size) { fitHost(size); })
-        && hostWindow.clientSize(&client))
-        fitHost(client);
-}
-
-void Qt2::fitHost(const HostWindow::Size &client)
-{
-    // The host measures in device pixels, the widget in logical ones; rounded up,
-    // so that a scaled desktop's preview still fills the host.
-    const qreal ratio = devicePixelRatioF();
-    const QSize size(int(std::ceil(client.width / ratio)), int(std::ceil(client.height / ratio)));
-    // The place too, every time: the toolkit takes our window for a top-level one
-    // and keeps its place in root coordinates, which a plain resize would then
-    // apply inside the host.
-    setGeometry(QRect(QPoint(0, 0), size));
+    hostWindow.followHost();
 }
 
 void Qt2::slotTimer()
 {
-    // A preview that is not inside its host (the host refused it) is never
-    // seen, shown host or not: it ends as for a hidden host.
-    if (!embedded || !hostWindow.isVisible())
-        close();
+    hostWindow.check();
 }

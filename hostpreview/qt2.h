@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostwindow.h"
+#include "hostembedding.h"
 #include "qtzorvel.h"
 
 // The colour field drawn inside a window of the screen-saver host; it closes
@@ -13,16 +13,12 @@ public:
     // `handle` is the host's window handle as the command line gives it.
     Qt2(const int *handle, QWidget *parent);
 
-    // From now on the field follows the host's size, as an X11 daemon's display
-    // mode must; without this call it keeps the size it took at start.
+    // As HostEmbedding::followHost().
     void followHost();
 
 private slots:
     void slotTimer();
 
 private:
-    void fitHost(const HostWindow::Size &client);
-
-    HostWindow hostWindow;
-    bool embedded;
+    HostEmbedding hostWindow;
 };

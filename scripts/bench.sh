@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Zorvel and runs its benchmarks: one frame of the field and its memory floor,
-# the height field, the texture upload, the whole process next to a bare full-screen
-# GL widget at 1920x1080 and 3840x2160, and the time from process start to the first
+# the height field, the texture upload, the whole process on either surface next to a
+# bare full-screen GL widget and a bare image widget at 1920x1080 and 3840x2160, and the time from process start to the first
 # frame on screen at 1280x720, 1920x1080 and 3840x2160, each on a private X server.
 # Prints a summary of ratios.
 # Results land in $ZORVEL_BENCH_OUT (default build/bench-results).
@@ -20,9 +20,11 @@ xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96 -nolisten tcp" \
 
 for size in 1920x1080 3840x2160; do
   python3 "$root/bench/process.py" --size "$size" --seconds "$seconds" \
-    --zorvel "$build/Zorvel.scr" --bare "$build/bench/bench_barewidget" >"$out/process-$size.json"
+    --zorvel "$build/Zorvel.scr" --bare "$build/bench/bench_barewidget" \
+    --bare-image "$build/bench/bench_bareimage" >"$out/process-$size.json"
 done
 
-python3 "$root/bench/firstframe.py" --zorvel "$build/Zorvel.scr" >"$out/firstframe.json"
+python3 "$root/bench/firstframe.py" --zorvel "$build/Zorvel.scr" \
+  --bare-image "$build/bench/bench_bareimage" >"$out/firstframe.json"
 
 python3 "$root/bench/summary.py" "$out"

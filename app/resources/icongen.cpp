@@ -2,8 +2,7 @@
 //   zorvel_icongen <output.ico>  a Windows .ico with five 32-bit images: 16, 24,
 //                                32, 48 and again 32 pixels
 //   zorvel_icongen <output.png>  the 48-pixel picture alone, for X11 desktops
-#include "fieldkernel.h"
-#include "qtcolorramp.h"
+#include "fieldanimation.h"
 
 #include <QFile>
 #include <QImage>
@@ -18,23 +17,11 @@ constexpr int master = 192;
 // small sizes keep the rings instead of aliasing them away.
 QImage fieldPicture(int frame, int size)
 {
-    const QtColorRamp ramp = QtColorRamp::fieldRamp();
     // Scales larger than a window would draw: a few broad rings read at 16 pixels.
-    const double s = 40.0;
-    const double u = 56.0;
-    QVector<QVector<double>> field;
-    FieldKernel::generateHeightField(field, master, master, s, u);
+    FieldAnimation animation;
+    animation.reshape(master, master, 40.0, 56.0);
     QImage image(master, master, QImage::Format_RGB32);
-    FieldKernel::Frame picture;
-    picture.pixels = image.bits();
-    picture.stride = image.bytesPerLine();
-    picture.width = master;
-    picture.height = master;
-    picture.phase = FieldKernel::wavePhase(FieldKernel::waveStep(master), frame);
-    picture.radialScale = s;
-    picture.table = ramp.entries().constData();
-    picture.field = field.constData();
-    FieldKernel::renderBand(picture, 0, master);
+    animation.draw(image, frame, master);
     return image.convertToFormat(QImage::Format_ARGB32)
         .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

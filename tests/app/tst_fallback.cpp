@@ -1,12 +1,14 @@
-// The real Zorvel.scr where OpenGL cannot compose its widget, told by Mesa to hide
-// what that needs, and on a screen of 16 bits: every window still shows the field,
-// input and hosts end it as always, and a missing driver feature is named once.
+// The real Zorvel.scr where OpenGL is software (llvmpipe, as here), where it cannot
+// compose the GL widget (Mesa told to hide what that needs), and on a screen of 16
+// bits, choosing its surface itself or asked for the GL widget: every window shows
+// the field on the surface expected, input and hosts end it as always, and a missing
+// driver feature is named once.
 #include "dialogtwins.h"
 #include "fieldonscreen.h"
-#include "qtwidget.h"
 #include "testhostprocess.h"
 #include "xserver.h"
 #include "xwindows.h"
+#include "zorvelprobe.h"
 #include "zorvelprocess.h"
 
 #include <QtTest>
@@ -31,18 +33,31 @@ struct Display
     int depth;
     QByteArray extensions; // MESA_EXTENSION_OVERRIDE
     QByteArray version;    // MESA_GL_VERSION_OVERRIDE
+    QByteArray renderer;   // ZORVEL_RENDERER
     QString lacking;       // expected in the one line on stderr; empty: no line
+    QByteArray surface;    // the surface expected to draw, as the frame log names it
 };
 
 void addDisplays()
 {
     QTest::addColumn<Display>("display");
-    QTest::newRow("OpenGL 1.4 without ARB framebuffer objects")
-        << Display{24, "-GL_ARB_framebuffer_object", "1.4", "shader programs (OpenGL 2.0)"};
-    QTest::newRow("OpenGL 2.1 without any framebuffer objects")
-        << Display{24, "-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object", "2.1",
-                   "framebuffer objects"};
-    QTest::newRow("16-bit screen") << Display{16, QByteArray(), QByteArray(), QString()};
+    // Each display both as the program chooses and with the GL widget asked for.
+    for (const QByteArray &renderer : {QByteArray(), QByteArray("gl")}) {
+        const char *asked = renderer.isEmpty() ? "auto" : "gl asked";
+        QTest::addRow("%s, OpenGL 1.4 without ARB framebuffer objects", asked)
+            << Display{24, "-GL_ARB_framebuffer_object", "1.4", renderer,
+                       "shader programs (OpenGL 2.0)", "image"};
+        QTest::addRow("%s, OpenGL 2.1 without any framebuffer objects", asked)
+            << Display{24, "-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object", "2.1",
+                       renderer, "framebuffer objects", "image"};
+        QTest::addRow("%s, 16-bit screen", asked)
+            << Display{16, QByteArray(), QByteArray(), renderer,
+                       renderer.isEmpty() ? QString() : QString("a screen of 16 bits"), "image"};
+        // llvmpipe with everything: software, so the image surface unless gl is asked.
+        QTest::addRow("%s, llvmpipe", asked)
+            << Display{24, QByteArray(), QByteArray(), renderer, QString(),
+                       renderer.isEmpty() ? "image" : "gl"};
+    }
 }
 
 bool start(XServer &x, const Display &display, int width, int height, int dpi = 96)
@@ -58,6 +73,10 @@ QProcessEnvironment environment(const XServer &x, const Display &display)
     QProcessEnvironment env = x.environment();
     env.remove("MESA_EXTENSION_OVERRIDE");
     env.remove("MESA_GL_VERSION_OVERRIDE");
+    env.remove("ZORVEL_RENDERER");
+    env.insert("ZORVEL_FRAME_LOG", "1");
+    if (!display.renderer.isEmpty())
+        env.insert("ZORVEL_RENDERER", display.renderer);
     if (!display.extensions.isEmpty())
         env.insert("MESA_EXTENSION_OVERRIDE", display.extensions);
     if (!display.version.isEmpty())
@@ -65,9 +84,12 @@ QProcessEnvironment environment(const XServer &x, const Display &display)
     return env;
 }
 
-// Exactly one line of ours on stderr, naming what the driver lacks; none where it lacks nothing.
+// Exactly one line of ours on stderr, naming what the driver lacks; none where it
+// lacks nothing. The frame log names the surface that drew.
 void checkReport(const QString &errors, const Display &display)
 {
+    QVERIFY2(errors.contains(QString("surface %1 chosen").arg(QString(display.surface))),
+             qPrintable(errors));
     const QStringList ours = errors.split('\n').filter("Zorvel:");
     if (display.lacking.isEmpty()) {
         QVERIFY2(ours.isEmpty(), qPrintable(errors));
@@ -126,7 +148,7 @@ private slots:
         QVERIFY2(!settings.isEmpty(), qPrintable(zorvel.errorOutput()));
         const QRect window = windowGeometry(x, settings);
         QCOMPARE(window.size(), twins->settings.size());
-        const QWidget *preview = twins->settings.findChild<QtWidget *>();
+        const QWidget *preview = ZorvelProbe::fieldIn(twins->settings);
         QVERIFY(preview);
         const QRect area(window.topLeft() + preview->mapTo(&twins->settings, QPoint(0, 0)),
                          preview->size());

@@ -1,7 +1,7 @@
 // The real Zorvel.scr /s on private X servers: what a user sees and how it ends.
 #include "failingthreads.h"
 #include "fieldonscreen.h"
-#include "surface.h"
+#include "surfacecolumn.h"
 #include "xserver.h"
 #include "zorvelprocess.h"
 
@@ -40,16 +40,16 @@ private slots:
     // third start on, the field's workers fail; from the fourth, after one of them.
     void drawsWhenThreadsCannotStart_data()
     {
-        QTest::addColumn<Surface>("surface");
+        QTest::addColumn<SurfaceChoice::Surface>("surface");
         QTest::addColumn<int>("failingFrom");
-        for (const Surface surface : {Surface::Gl, Surface::Image})
+        for (const SurfaceChoice::Surface surface : allSurfaces())
             for (int from : {3, 4})
                 QTest::addRow("%s, failing from thread %d", surfaceName(surface), from)
                     << surface << from;
     }
     void drawsWhenThreadsCannotStart()
     {
-        QFETCH(Surface, surface);
+        QFETCH(SurfaceChoice::Surface, surface);
         QFETCH(int, failingFrom);
         XServer x;
         QVERIFY(x.startXvfb(320, 240));

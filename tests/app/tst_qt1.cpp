@@ -1,6 +1,11 @@
 #include "qt1.h"
+#include "qtraster1.h"
+#include "zorvelprobe.h"
 
 #include <QtTest>
+#include <memory>
+
+using SurfaceChoice::Surface;
 
 // One user action sent to a full-screen window.
 enum class Input { Move, Press, Release, Wheel, Key, KeyRelease, Shift };
@@ -45,6 +50,14 @@ void send(QWidget *w, Input input)
     }
 }
 
+// The full-screen window of a surface: Qt1 on the GL widget, QtRaster1 on the image one.
+std::unique_ptr<QWidget> fullScreenWindow(Surface surface)
+{
+    if (surface == Surface::Gl)
+        return std::make_unique<Qt1>(nullptr);
+    return std::make_unique<QtRaster1>(nullptr);
+}
+
 } // namespace
 
 class TestQt1 : public QObject
@@ -52,11 +65,16 @@ class TestQt1 : public QObject
     Q_OBJECT
 
 private slots:
+    void window_data() { addSurfaceColumn(); }
     void window()
     {
-        Qt1 w(nullptr);
-        QCOMPARE(w.metaObject()->className(), "Qt1");
-        QCOMPARE(w.metaObject()->superClass()->className(), "QtWidget");
+        QFETCH(Surface, surface);
+        const auto made = fullScreenWindow(surface);
+        QWidget &w = *made;
+        if (surface == Surface::Gl) {
+            QCOMPARE(w.metaObject()->className(), "Qt1");
+            QCOMPARE(w.metaObject()->superClass()->className(), "QtWidget");
+        }
         QCOMPARE(w.cursor().shape(), Qt::BlankCursor);
         QVERIFY(w.hasMouseTracking());
         QVERIFY(w.isWindow());
@@ -64,21 +82,29 @@ private slots:
 
     void input_data()
     {
+        QTest::addColumn<Surface>("surface");
         QTest::addColumn<QVector<Input>>("inputs");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("eleven moves") << QVector<Input>(11, Input::Move) << false;
-        QTest::newRow("twelfth move") << QVector<Input>(12, Input::Move) << true;
-        QTest::newRow("button press") << QVector<Input>{Input::Press} << true;
-        QTest::newRow("key press") << QVector<Input>{Input::Key} << true;
-        QTest::newRow("lone shift") << QVector<Input>{Input::Shift} << true;
-        QTest::newRow("wheel, release, key release")
-            << QVector<Input>{Input::Wheel, Input::Release, Input::KeyRelease, Input::Wheel} << false;
+        for (Surface surface : allSurfaces()) {
+            const char *on = surfaceName(surface);
+            QTest::addRow("%s, eleven moves", on) << surface << QVector<Input>(11, Input::Move) << false;
+            QTest::addRow("%s, twelfth move", on) << surface << QVector<Input>(12, Input::Move) << true;
+            QTest::addRow("%s, button press", on) << surface << QVector<Input>{Input::Press} << true;
+            QTest::addRow("%s, key press", on) << surface << QVector<Input>{Input::Key} << true;
+            QTest::addRow("%s, lone shift", on) << surface << QVector<Input>{Input::Shift} << true;
+            QTest::addRow("%s, wheel, release, key release", on)
+                << surface
+                << QVector<Input>{Input::Wheel, Input::Release, Input::KeyRelease, Input::Wheel}
+                << false;
+        }
     }
     void input()
     {
+        QFETCH(Surface, surface);
         QFETCH(QVector<Input>, inputs);
         QFETCH(bool, closes);
-        Qt1 w(nullptr);
+        const auto made = fullScreenWindow(surface);
+        QWidget &w = *made;
         w.resize(160, 100);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -1,6 +1,7 @@
 // The settings dialog built in this process: its widgets, its size and the About round trip.
 #include "qtdialogabout.h"
 #include "qtdialogsettings.h"
+#include "qtrasterzorvel.h"
 #include "qtzorvel.h"
 #include "zorvelprobe.h"
 
@@ -36,8 +37,11 @@ class TestQtDialogSettings : public QObject
     Q_OBJECT
 
 private slots:
+    void widgetTree_data() { addSurfaceColumn(); }
     void widgetTree()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
+        SurfaceChoice::setChosen(surface);
         QtDialogSettings dialog(nullptr);
         QCOMPARE(dialog.metaObject()->className(), "QtDialogSettings");
         const int slot = dialog.metaObject()->indexOfSlot("slotPushButtonAbout()");
@@ -63,10 +67,12 @@ private slots:
 
         // The live preview is an ordinary colour field, framed by the untitled group box.
         QVERIFY(group->title().isEmpty());
-        const auto previews = dialog.findChildren<QtWidget *>();
-        QCOMPARE(previews.size(), 1);
-        QtWidget *preview = previews.first();
-        QVERIFY(dynamic_cast<QtZorvel *>(preview));
+        const int fields = dialog.findChildren<QtZorvel *>().size()
+            + dialog.findChildren<QtRasterZorvel *>().size();
+        QCOMPARE(fields, 1);
+        QWidget *preview = ZorvelProbe::fieldIn(dialog);
+        QVERIFY(preview);
+        QCOMPARE(ZorvelProbe::surfaceOf(*preview), surface);
         QCOMPARE(preview->parentWidget(), group);
         auto *groupGrid = qobject_cast<QGridLayout *>(group->layout());
         QVERIFY(groupGrid);
@@ -115,8 +121,11 @@ private slots:
         }
     }
 
+    void fixedSizeFollowsDpi_data() { addSurfaceColumn(); }
     void fixedSizeFollowsDpi()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
+        SurfaceChoice::setChosen(surface);
         QtDialogSettings dialog(nullptr);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -129,7 +138,8 @@ private slots:
         if (qEnvironmentVariableIsSet("QT_FONT_DPI"))
             QCOMPARE(dpi, qEnvironmentVariableIntValue("QT_FONT_DPI"));
 
-        auto *preview = dialog.findChild<QtWidget *>();
+        QWidget *preview = ZorvelProbe::fieldIn(dialog);
+        QCOMPARE(ZorvelProbe::surfaceOf(*preview), surface);
         QCOMPARE(preview->size(), previewSizes.value(dpi));
         const QSize size = dialog.size();
         QCOMPARE(dialog.minimumSize(), size);
@@ -142,8 +152,11 @@ private slots:
         QCOMPARE(preview->size(), previewSizes.value(dpi));
     }
 
+    void aboutIsFreshEachTimeWhileThePreviewRuns_data() { addSurfaceColumn(); }
     void aboutIsFreshEachTimeWhileThePreviewRuns()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
+        SurfaceChoice::setChosen(surface);
         QtDialogSettings settings(nullptr);
         settings.show();
         QVERIFY(QTest::qWaitForWindowExposed(&settings));
@@ -153,7 +166,8 @@ private slots:
             if (b != box->button(QDialogButtonBox::Ok))
                 aboutButton = b;
         QVERIFY(aboutButton);
-        const QtZorvel &preview = *settings.findChild<QtZorvel *>();
+        const QWidget &preview = *ZorvelProbe::fieldIn(settings);
+        QCOMPARE(ZorvelProbe::surfaceOf(preview), surface);
 
         struct Round
         {

@@ -39,6 +39,8 @@ QSet<QString> threadIds()
     return QSet<QString>(ids.begin(), ids.end());
 }
 
+using SurfaceChoice::Surface;
+
 } // namespace
 
 class TestQtZorvel : public QObject
@@ -46,11 +48,14 @@ class TestQtZorvel : public QObject
     Q_OBJECT
 
 private slots:
+    void firstFramesFollowTheFormula_data() { addSurfaceColumn(); }
     void firstFramesFollowTheFormula()
     {
         // The constructor renders frame 0, the first tick frame 1.
+        QFETCH(Surface, surface);
         FieldOracle::seedDraws(7);
-        QtZorvel w(nullptr);
+        const auto made = ZorvelProbe::make(surface);
+        QWidget &w = *made;
         const int width = w.width(), height = w.height();
         const auto [s, u] = FieldOracle::scalesOfField(7, 1, w.size());
         QCOMPARE(ZorvelProbe::scale(w), s);
@@ -69,21 +74,27 @@ private slots:
 
     void framesBitExact_data()
     {
+        QTest::addColumn<Surface>("surface");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("frame");
-        QTest::newRow("small, early") << 31 << 17 << 3;
-        QTest::newRow("odd size") << 101 << 57 << 1000;
-        QTest::newRow("product near wrap") << 150 << 40 << 1073741823;
-        QTest::newRow("product wrapped") << 150 << 40 << 1073741824;
-        QTest::newRow("counter at max") << 120 << 30 << INT_MAX;
+        for (Surface surface : allSurfaces()) {
+            const char *on = surfaceName(surface);
+            QTest::addRow("%s, small, early", on) << surface << 31 << 17 << 3;
+            QTest::addRow("%s, odd size", on) << surface << 101 << 57 << 1000;
+            QTest::addRow("%s, product near wrap", on) << surface << 150 << 40 << 1073741823;
+            QTest::addRow("%s, product wrapped", on) << surface << 150 << 40 << 1073741824;
+            QTest::addRow("%s, counter at max", on) << surface << 120 << 30 << INT_MAX;
+        }
     }
     void framesBitExact()
     {
+        QFETCH(Surface, surface);
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(int, frame);
-        QtZorvel w(nullptr);
+        const auto made = ZorvelProbe::make(surface);
+        QWidget &w = *made;
         w.resize(width, height);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -139,9 +150,12 @@ private slots:
         QCOMPARE(threadIds() - before, QSet<QString>());
     }
 
+    void resizeKeepsCounterAndSizesImage_data() { addSurfaceColumn(); }
     void resizeKeepsCounterAndSizesImage()
     {
-        QtZorvel w(nullptr);
+        QFETCH(Surface, surface);
+        const auto made = ZorvelProbe::make(surface);
+        QWidget &w = *made;
         w.resize(200, 120);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -159,16 +173,22 @@ private slots:
 
     void tinyWidgetsDrawInsideTheTable_data()
     {
+        QTest::addColumn<Surface>("surface");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("1x1") << QSize(1, 1);
-        QTest::newRow("9x9") << QSize(9, 9);
-        QTest::newRow("1x200") << QSize(1, 200);
-        QTest::newRow("200x3") << QSize(200, 3);
+        for (Surface surface : allSurfaces()) {
+            const char *on = surfaceName(surface);
+            QTest::addRow("%s, 1x1", on) << surface << QSize(1, 1);
+            QTest::addRow("%s, 9x9", on) << surface << QSize(9, 9);
+            QTest::addRow("%s, 1x200", on) << surface << QSize(1, 200);
+            QTest::addRow("%s, 200x3", on) << surface << QSize(200, 3);
+        }
     }
     void tinyWidgetsDrawInsideTheTable()
     {
+        QFETCH(Surface, surface);
         QFETCH(QSize, size);
-        QtZorvel w(nullptr);
+        const auto made = ZorvelProbe::make(surface);
+        QWidget &w = *made;
         w.resize(size);
         ZorvelProbe::regenerate(w);
         ZorvelProbe::setFrame(w, 5);
@@ -185,10 +205,13 @@ private slots:
         }
     }
 
+    void mismatchedSizesStayInside_data() { addSurfaceColumn(); }
     void mismatchedSizesStayInside()
     {
         // A resize that has not reached resizeGL: widget bigger, then smaller than image and field.
-        QtZorvel w(nullptr);
+        QFETCH(Surface, surface);
+        const auto made = ZorvelProbe::make(surface);
+        QWidget &w = *made;
         const QSize imageSize = ZorvelProbe::image(w).size();
         w.resize(imageSize.width() + 50, imageSize.height() + 50);
         ZorvelProbe::tick(w);
@@ -199,11 +222,14 @@ private slots:
         QCOMPARE(ZorvelProbe::image(w).size(), imageSize);
     }
 
+    void uploadShowsTheImageInEachWindow_data() { addSurfaceColumn(); }
     void uploadShowsTheImageInEachWindow()
     {
         // Two windows, two contexts: each tick must fill its own widget's texture,
         // silently, and the quad must show the image upright and unfiltered.
-        QtZorvel a(nullptr), b(nullptr);
+        QFETCH(Surface, surface);
+        const auto madeA = ZorvelProbe::make(surface), madeB = ZorvelProbe::make(surface);
+        QWidget &a = *madeA, &b = *madeB;
         a.resize(173, 91);
         b.resize(64, 200);
         a.show();
@@ -217,8 +243,8 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             ZorvelProbe::tick(a);
             ZorvelProbe::tick(b);
-            QCOMPARE(FieldOracle::mismatches(a.grabFramebuffer(), ZorvelProbe::image(a)), 0);
-            QCOMPARE(FieldOracle::mismatches(b.grabFramebuffer(), ZorvelProbe::image(b)), 0);
+            QCOMPARE(FieldOracle::mismatches(ZorvelProbe::shown(a), ZorvelProbe::image(a)), 0);
+            QCOMPARE(FieldOracle::mismatches(ZorvelProbe::shown(b), ZorvelProbe::image(b)), 0);
         }
         qInstallMessageHandler(previous);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
@@ -244,13 +270,16 @@ private slots:
         QCOMPARE(w.sizeHint(), preferred);
     }
 
+    void twoWidgetsDrawTheSameSequence_data() { addSurfaceColumn(); }
     void twoWidgetsDrawTheSameSequence()
     {
         // No state is shared: each widget's frame depends on its own scales only.
+        QFETCH(Surface, surface);
         FieldOracle::seedDraws(3);
-        QtZorvel a(nullptr);
+        const auto madeA = ZorvelProbe::make(surface);
         FieldOracle::seedDraws(3);
-        QtZorvel b(nullptr);
+        const auto madeB = ZorvelProbe::make(surface);
+        QWidget &a = *madeA, &b = *madeB;
         QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(a), ZorvelProbe::image(b)), 0);
         ZorvelProbe::tick(a);
         QCOMPARE(ZorvelProbe::frame(b), 0);

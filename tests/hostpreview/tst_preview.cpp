@@ -1,7 +1,7 @@
 // The real Zorvel.scr in preview mode, on private X servers, inside a host
 // window that a small program of ours (testhost) creates and drives.
 #include "fieldonscreen.h"
-#include "surface.h"
+#include "surfacecolumn.h"
 #include "testhostprocess.h"
 #include "xserver.h"
 #include "zorvelprocess.h"
@@ -135,17 +135,22 @@ private slots:
 
     void endsWhenTheHostGoes_data()
     {
+        QTest::addColumn<SurfaceChoice::Surface>("surface");
         QTest::addColumn<QByteArray>("command");
-        QTest::newRow("host unmapped") << QByteArray("unmap-host");
-        QTest::newRow("ancestor unmapped") << QByteArray("unmap-ancestor");
-        QTest::newRow("host destroyed") << QByteArray("destroy-host");
+        for (SurfaceChoice::Surface surface : allSurfaces()) {
+            const char *on = surfaceName(surface);
+            QTest::addRow("%s, host unmapped", on) << surface << QByteArray("unmap-host");
+            QTest::addRow("%s, ancestor unmapped", on) << surface << QByteArray("unmap-ancestor");
+            QTest::addRow("%s, host destroyed", on) << surface << QByteArray("destroy-host");
+        }
     }
     void endsWhenTheHostGoes()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
         QFETCH(QByteArray, command);
         HostedPreview p;
         QVERIFY(p.startHost());
-        QVERIFY(p.startZorvel({"/p", "%d"}));
+        QVERIFY(p.startZorvel({"/p", "%d"}, surfaceVariables(surface)));
         ZorvelProcess &zorvel = *p.zorvel;
         FieldOracle::Match match;
         QVERIFY2(waitForField(p.x, p.host->area, &match), mismatchText(match));
@@ -193,8 +198,10 @@ private slots:
 
     // A shown host that refuses the preview: an InputOnly window cannot hold
     // one that draws (BadMatch). Nothing shows, and the first check ends it.
+    void endsWhenItCannotEmbed_data() { addSurfaceColumn(); }
     void endsWhenItCannotEmbed()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
         XServer x;
         QVERIFY(x.startXvfb(320, 260));
         xcb_connection_t *c = xcb_connect(x.display().toLocal8Bit().constData(), nullptr);
@@ -206,7 +213,7 @@ private slots:
         xcb_map_window(c, host);
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 
-        ZorvelProcess zorvel(x, {"/p", QString::number(host)});
+        ZorvelProcess zorvel(x, {"/p", QString::number(host)}, surfaceVariables(surface));
         QVERIFY(zorvel.started());
         const bool showed = showedAWindow(x, zorvel, 5000);
         const bool ended = zorvel.waitForExit(5000);
@@ -328,9 +335,9 @@ private slots:
     // variable beside it; the option may come before it too.
     void windowIdAfterRoot_data()
     {
-        QTest::addColumn<Surface>("surface");
+        QTest::addColumn<SurfaceChoice::Surface>("surface");
         QTest::addColumn<QStringList>("arguments");
-        for (const Surface surface : {Surface::Gl, Surface::Image}) {
+        for (const SurfaceChoice::Surface surface : allSurfaces()) {
             QTest::addRow("%s, -root -window-id 0x…", surfaceName(surface))
                 << surface << QStringList{"-root", "-window-id", "0x%x"};
             QTest::addRow("%s, --root --window-id 0x…", surfaceName(surface))
@@ -341,7 +348,7 @@ private slots:
     }
     void windowIdAfterRoot()
     {
-        QFETCH(Surface, surface);
+        QFETCH(SurfaceChoice::Surface, surface);
         QFETCH(QStringList, arguments);
         HostedPreview p;
         QVERIFY(p.startHost());

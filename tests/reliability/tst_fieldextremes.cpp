@@ -1,11 +1,14 @@
-// The colour-field widget at the edges of its geometry and of its frame counter:
-// tiny and empty sizes, hundreds of resizes between ticks, and the 32-bit wraps.
+// The colour-field widget of either surface at the edges of its geometry and of its
+// frame counter: tiny and empty sizes, hundreds of resizes between ticks, and the
+// 32-bit wraps.
 // The image lives in a buffer fenced with canary words, so a write outside it is
 // seen at once, not only under a sanitizer.
 #include "fieldoracle.h"
+#include "qtrasterzorvel.h"
 #include "qtzorvel.h"
 #include "zorvelprobe.h"
 
+#include <QResizeEvent>
 #include <QtTest>
 #include <algorithm>
 #include <climits>
@@ -20,12 +23,64 @@ namespace {
 constexpr quint32 canary = 0x5a5a5a5au;
 constexpr int fenceWords = 64;
 
-class GuardedZorvel : public QtZorvel
+using SurfaceChoice::Surface;
+
+// Where each surface takes a new size: the GL widget's resizeGL, the image
+// widget's resize event; `resized` follows either.
+class GlHooks : public QtZorvel
+{
+public:
+    using QtZorvel::QtZorvel;
+
+protected:
+    virtual void resized(int w, int h) = 0;
+    void resizeGL(int w, int h) override
+    {
+        QtZorvel::resizeGL(w, h);
+        resized(w, h);
+    }
+};
+
+class ImageHooks : public QtRasterZorvel
+{
+public:
+    using QtRasterZorvel::QtRasterZorvel;
+
+protected:
+    virtual void resized(int w, int h) = 0;
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QtRasterZorvel::resizeEvent(event);
+        resized(event->size().width(), event->size().height());
+    }
+};
+
+// What the tests ask of a guarded widget, whatever its surface.
+class Guarded
+{
+public:
+    virtual ~Guarded() = default;
+    virtual QWidget &widget() = 0;
+    int frame() const { return ZorvelProbe::frame(const_cast<Guarded *>(this)->widget()); }
+    void setFrame(int c) { ZorvelProbe::setFrame(widget(), c); }
+    const QImage &frameImage() { return ZorvelProbe::image(widget()); }
+    void tick() { ZorvelProbe::tick(widget()); }
+    void callResizeGL(int w, int h) { ZorvelProbe::resizeGL(widget(), w, h); }
+    QImage shown() { return ZorvelProbe::shown(widget()); }
+
+    QStringList faults;
+    int resizes = 0;
+    int renders = 0;
+    std::function<void()> afterRender;
+};
+
+template <class Hooks>
+class GuardedZorvel : public Hooks, public Guarded
 {
 public:
     // `rowPadding` canary words follow every row, so a row written past its end shows too.
     explicit GuardedZorvel(int rowPadding = 0, QWidget *parent = nullptr)
-        : QtZorvel(parent)
+        : Hooks(parent)
         , rowPadding(rowPadding)
     {
         const QVector<QRgb> t = FieldOracle::table();
@@ -38,25 +93,15 @@ public:
         target() = target().copy();
     }
 
-    int frame() const { return ZorvelProbe::frame(*this); }
-    void setFrame(int c) { ZorvelProbe::setFrame(*this, c); }
-    const QImage &frameImage() const { return ZorvelProbe::image(*this); }
-    void tick() { ZorvelProbe::tick(*this); }
-    void callResizeGL(int w, int h) { ZorvelProbe::resizeGL(*this, w, h); }
-
-    QStringList faults;
-    int resizes = 0;
-    int renders = 0;
-    std::function<void()> afterRender;
+    QWidget &widget() override { return *this; }
 
 protected:
-    void resizeGL(int w, int h) override
+    void resized(int w, int h) override
     {
-        QtZorvel::resizeGL(w, h);
         ++resizes;
         const QSize expected(std::max(w, 0), std::max(h, 0));
         const QSize img = target().isNull() ? QSize(0, 0) : target().size();
-        const QVector<QVector<double>> &heightField = ZorvelProbe::field(*this);
+        const QVector<QVector<double>> &heightField = ZorvelProbe::field(widget());
         const int fieldRows = heightField.size();
         const int fieldColumns = fieldRows ? heightField.first().size() : 0;
         const bool ragged = std::any_of(heightField.cbegin(), heightField.cend(),
@@ -73,7 +118,7 @@ protected:
     void renderImage() override
     {
         fence();
-        QtZorvel::renderImage();
+        Hooks::renderImage();
         ++renders;
         inspect();
         if (afterRender)
@@ -81,13 +126,13 @@ protected:
     }
 
 private:
-    QImage &target() { return ZorvelProbe::image(*this); }
+    QImage &target() { return ZorvelProbe::image(widget()); }
 
     void fault(const QString &text)
     {
         if (faults.size() < 20)
             faults << QString("frame %1, widget %2x%3: %4")
-                          .arg(frame()).arg(width()).arg(height()).arg(text);
+                          .arg(frame()).arg(this->width()).arg(this->height()).arg(text);
     }
 
     // Moves the image into a fenced buffer of its own, unless it is already there.
@@ -148,9 +193,16 @@ private:
     std::vector<quint32> buffer;
 };
 
-QByteArray faultText(const GuardedZorvel &w)
+QByteArray faultText(const Guarded &w)
 {
     return w.faults.join('\n').toLocal8Bit();
+}
+
+std::unique_ptr<Guarded> guarded(Surface surface, int rowPadding = 0, QWidget *parent = nullptr)
+{
+    if (surface == Surface::Gl)
+        return std::make_unique<GuardedZorvel<GlHooks>>(rowPadding, parent);
+    return std::make_unique<GuardedZorvel<ImageHooks>>(rowPadding, parent);
 }
 
 } // namespace
@@ -162,38 +214,37 @@ class TestFieldExtremes : public QObject
 private slots:
     void extremeSizes_data()
     {
+        QTest::addColumn<Surface>("surface");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("0x0") << QSize(0, 0);
-        QTest::newRow("0x50") << QSize(0, 50);
-        QTest::newRow("50x0") << QSize(50, 0);
-        QTest::newRow("1x1") << QSize(1, 1);
-        QTest::newRow("1x300") << QSize(1, 300);
-        QTest::newRow("300x1") << QSize(300, 1);
-        QTest::newRow("9x9") << QSize(9, 9);
-        QTest::newRow("9x40") << QSize(9, 40);
-        QTest::newRow("40x9") << QSize(40, 9);
-        QTest::newRow("10x10") << QSize(10, 10);
-        QTest::newRow("19x19") << QSize(19, 19);
+        const QSize sizes[] = {{0, 0}, {0, 50}, {50, 0}, {1, 1}, {1, 300}, {300, 1},
+                               {9, 9}, {9, 40}, {40, 9}, {10, 10}, {19, 19}};
+        for (Surface surface : allSurfaces())
+            for (const QSize size : sizes)
+                QTest::addRow("%s, %dx%d", surfaceName(surface), size.width(), size.height())
+                    << surface << size;
     }
     // Resized to the size inside a shown window and given the resizeGL the toolkit
     // gives (or would give, for an empty size), ticked; then back to an ordinary size,
     // where the frame is exact again.
     void extremeSizes()
     {
+        QFETCH(Surface, surface);
         QFETCH(QSize, size);
         QWidget window;
         window.resize(400, 400);
-        GuardedZorvel w(3, &window);
-        w.setGeometry(5, 5, 64, 48);
+        const auto made = guarded(surface, 3, &window);
+        Guarded &w = *made;
+        QWidget &ww = w.widget();
+        ww.setGeometry(5, 5, 64, 48);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(w.resizes > 0);
         FieldOracle::seedDraws(17);
         const int before = w.resizes;
 
-        w.resize(size);
+        ww.resize(size);
         if (size.isEmpty())
-            w.callResizeGL(w.width(), w.height());
+            w.callResizeGL(ww.width(), ww.height());
         for (int i = 0; i < 5; ++i)
             w.tick();
         QVERIFY2(w.faults.isEmpty(), faultText(w));
@@ -211,7 +262,7 @@ private slots:
         }
 
         const QSize ordinary(37, 23);
-        w.resize(ordinary);
+        ww.resize(ordinary);
         w.tick();
         QVERIFY2(w.faults.isEmpty(), faultText(w));
         QCOMPARE(w.frameImage().size(), ordinary);
@@ -223,24 +274,31 @@ private slots:
 
     void resizeStorm_data()
     {
+        QTest::addColumn<Surface>("surface");
         QTest::addColumn<bool>("topLevel");
         QTest::addColumn<int>("rowPadding");
-        QTest::newRow("window, fenced rows") << true << 2;
-        QTest::newRow("window, screen checked") << true << 0;
-        QTest::newRow("child widget, fenced rows") << false << 2;
+        for (Surface surface : allSurfaces()) {
+            const char *on = surfaceName(surface);
+            QTest::addRow("%s, window, fenced rows", on) << surface << true << 2;
+            QTest::addRow("%s, window, screen checked", on) << surface << true << 0;
+            QTest::addRow("%s, child widget, fenced rows", on) << surface << false << 2;
+        }
     }
     // Hundreds of resizes between ticks, through empty and one-pixel sizes, some while
     // hidden; the window system answers them in its own time. Afterwards the frame is
     // the formula's, with the scales of the last field generated.
     void resizeStorm()
     {
+        QFETCH(Surface, surface);
         QFETCH(bool, topLevel);
         QFETCH(int, rowPadding);
         QWidget window;
         window.resize(420, 320);
-        GuardedZorvel w(rowPadding, topLevel ? nullptr : &window);
-        QWidget *shown = topLevel ? static_cast<QWidget *>(&w) : &window;
-        w.resize(120, 90);
+        const auto made = guarded(surface, rowPadding, topLevel ? nullptr : &window);
+        Guarded &w = *made;
+        QWidget &ww = w.widget();
+        QWidget *shown = topLevel ? &ww : &window;
+        ww.resize(120, 90);
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         QTRY_VERIFY(w.resizes > 0);
@@ -252,7 +310,7 @@ private slots:
         const QSize extremes[] = {{0, 0}, {0, 77}, {77, 0}, {1, 1}, {1, 150}, {150, 1}, {9, 9}, {400, 300}};
         int requested = 0;
         for (int i = 0; i < 400; ++i) {
-            w.resize(i % 3 == 0 ? extremes[random() % 8]
+            ww.resize(i % 3 == 0 ? extremes[random() % 8]
                                 : QSize(int(random() % 401), int(random() % 301)));
             ++requested;
             if (i % 37 == 0)
@@ -261,17 +319,17 @@ private slots:
                 QCoreApplication::processEvents();
             if (i % 97 == 0) {
                 shown->hide();
-                w.resize(int(random() % 300) + 1, 50);
+                ww.resize(int(random() % 300) + 1, 50);
                 w.tick();
                 shown->show();
                 requested += 1;
             }
         }
         const QSize last(173, 91);
-        w.resize(last);
+        ww.resize(last);
         QTRY_COMPARE(w.frameImage().size(), last);
         QTest::qWait(500); // late answers of the window system
-        QCOMPARE(w.size(), last);
+        QCOMPARE(ww.size(), last);
         QCOMPARE(w.frameImage().size(), last);
         QVERIFY2(w.faults.isEmpty(), faultText(w));
 
@@ -282,24 +340,33 @@ private slots:
                                                                 scales.first, scales.second, w.frame())),
                  0);
         if (rowPadding == 0) // the upload takes rows without padding
-            QCOMPARE(FieldOracle::mismatches(w.grabFramebuffer(), w.frameImage()), 0);
+            QCOMPARE(FieldOracle::mismatches(w.shown(), w.frameImage()), 0);
         qInfo("%d sizes requested, %d reached resizeGL, %d frames rendered", requested + 1,
               w.resizes - before, w.renders - ticksBefore);
     }
 
     void wrapsFollowTheFormula_data()
     {
+        QTest::addColumn<Surface>("surface");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("start");
-        QTest::newRow("counter wraps, 1 row per frame") << QSize(99, 30) << INT_MAX - 3;
-        QTest::newRow("phase wraps, 2 rows per frame") << QSize(150, 40) << (1 << 30) - 3;
-        QTest::newRow("phase wraps between frames, 20 rows") << QSize(1920, 20) << 107374182 - 3;
-        QTest::newRow("counter wraps, 20 rows per frame") << QSize(1920, 20) << INT_MAX - 3;
+        for (Surface surface : allSurfaces()) {
+            const char *on = surfaceName(surface);
+            QTest::addRow("%s, counter wraps, 1 row per frame", on)
+                << surface << QSize(99, 30) << INT_MAX - 3;
+            QTest::addRow("%s, phase wraps, 2 rows per frame", on)
+                << surface << QSize(150, 40) << (1 << 30) - 3;
+            QTest::addRow("%s, phase wraps between frames, 20 rows", on)
+                << surface << QSize(1920, 20) << 107374182 - 3;
+            QTest::addRow("%s, counter wraps, 20 rows per frame", on)
+                << surface << QSize(1920, 20) << INT_MAX - 3;
+        }
     }
     // Years of ticks in a moment: the counter is set just before a 32-bit wrap of
     // itself or of the wave's phase, and the timer ticks on across it.
     void wrapsFollowTheFormula()
     {
+        QFETCH(Surface, surface);
         QFETCH(QSize, size);
         QFETCH(int, start);
         const int d = size.width() / 100 + 1;
@@ -308,10 +375,12 @@ private slots:
         const bool phaseWraps = qint64(d) * start <= INT_MAX && qint64(d) * (qint64(start) + frames) > INT_MAX;
         QVERIFY(counterWraps || phaseWraps);
 
-        GuardedZorvel w;
-        w.resize(size);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto made = guarded(surface);
+        Guarded &w = *made;
+        QWidget &ww = w.widget();
+        ww.resize(size);
+        ww.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ww));
         QTRY_COMPARE(w.frameImage().size(), size);
         FieldOracle::seedDraws(41);
         const int before = w.resizes;
@@ -333,7 +402,7 @@ private slots:
         QCOMPARE(bad, 0);
         for (int k = 1; k <= frames; ++k)
             QVERIFY2(seen.contains(int(uint(start) + uint(k))), qPrintable(QString::number(k)));
-        QCOMPARE(FieldOracle::mismatches(w.grabFramebuffer(), w.frameImage()), 0);
+        QCOMPARE(FieldOracle::mismatches(w.shown(), w.frameImage()), 0);
     }
 };
 

@@ -3,7 +3,7 @@
 // screen there is stays covered by a field, and the program ends as usual. And
 // on a server of several X screens, each with its own root window.
 #include "fieldonscreen.h"
-#include "surface.h"
+#include "surfacecolumn.h"
 #include "xserver.h"
 #include "xwindows.h"
 #include "zorvelprocess.h"
@@ -93,10 +93,10 @@ private slots:
     // to (0, 0) lands on screen 0, whichever screen it was meant for.
     void coversEveryXScreen_data()
     {
-        QTest::addColumn<Surface>("surface");
+        QTest::addColumn<SurfaceChoice::Surface>("surface");
         QTest::addColumn<int>("screen");
         QTest::addColumn<QString>("input");
-        for (const Surface surface : {Surface::Gl, Surface::Image}) {
+        for (const SurfaceChoice::Surface surface : allSurfaces()) {
             for (int screen : {0, 1}) {
                 for (const char *input : {"key", "click"})
                     QTest::addRow("%s, %s on screen %d", surfaceName(surface), input, screen)
@@ -106,7 +106,7 @@ private slots:
     }
     void coversEveryXScreen()
     {
-        QFETCH(Surface, surface);
+        QFETCH(SurfaceChoice::Surface, surface);
         QFETCH(int, screen);
         QFETCH(QString, input);
         const QSize sizes[] = {QSize(320, 240), QSize(256, 192)};

@@ -5,9 +5,9 @@
 // formula's. ZORVEL_SOAK_FRAMES sets the length (3000 frames, two minutes at 25 fps).
 #include "dialogtwins.h"
 #include "fieldonscreen.h"
-#include "qtzorvel.h"
 #include "xserver.h"
 #include "xwindows.h"
+#include "zorvelprobe.h"
 #include "zorvelprocess.h"
 
 #include <QDialogButtonBox>
@@ -240,7 +240,7 @@ private slots:
         // real program's preview and About button are.
         DialogTwins twins;
         QVERIFY(twins.exposed);
-        const QtZorvel *twinPreview = twins.settings.findChild<QtZorvel *>();
+        const QWidget *twinPreview = ZorvelProbe::fieldIn(twins.settings);
         QVERIFY(twinPreview);
         const QRect preview(twinPreview->mapTo(&twins.settings, QPoint(0, 0)), twinPreview->size());
 

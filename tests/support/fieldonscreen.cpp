@@ -3,25 +3,33 @@
 #include "testshots.h"
 
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
-// The device pixels of `area` read back at logical resolution; counts the blocks
-// whose device pixels are not all one colour.
-QImage logicalView(const QImage &shot, const QRect &area, int ratio, int *mixedBlocks)
+// The image pixel that the device pixel `d` shows, sampled at its centre.
+int logicalOf(int d, qreal ratio)
 {
-    QImage view(area.width() / ratio, area.height() / ratio, QImage::Format_RGB32);
-    *mixedBlocks = 0;
+    return int(std::floor((d + 0.5) / ratio));
+}
+
+// The device pixels of `area` read back at logical resolution, each image pixel from
+// the device pixel nearest its centre; counts the device pixels that do not show the
+// colour of the image pixel their centre falls in.
+QImage logicalView(const QImage &shot, const QRect &area, qreal ratio, int *strayPixels)
+{
+    QImage view(int(area.width() / ratio), int(area.height() / ratio), QImage::Format_RGB32);
     for (int y = 0; y < view.height(); ++y)
-        for (int x = 0; x < view.width(); ++x) {
-            const QRgb c = shot.pixel(area.x() + ratio * x, area.y() + ratio * y);
-            for (int dy = 0; dy < ratio; ++dy)
-                for (int dx = 0; dx < ratio; ++dx)
-                    if (shot.pixel(area.x() + ratio * x + dx, area.y() + ratio * y + dy) != c) {
-                        ++*mixedBlocks;
-                        dx = dy = ratio;
-                    }
-            view.setPixel(x, y, c);
+        for (int x = 0; x < view.width(); ++x)
+            view.setPixel(x, y, shot.pixel(area.x() + int((x + 0.5) * ratio),
+                                           area.y() + int((y + 0.5) * ratio)));
+    *strayPixels = 0;
+    for (int dy = 0; dy < area.height(); ++dy)
+        for (int dx = 0; dx < area.width(); ++dx) {
+            const int x = logicalOf(dx, ratio), y = logicalOf(dy, ratio);
+            if (x < view.width() && y < view.height()
+                && shot.pixel(area.x() + dx, area.y() + dy) != view.pixel(x, y))
+                ++*strayPixels;
         }
     return view;
 }
@@ -51,7 +59,7 @@ bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match
     return found;
 }
 
-bool waitForScaledField(const XServer &x, const QRect &deviceArea, int ratio, QByteArray *why,
+bool waitForScaledField(const XServer &x, const QRect &deviceArea, qreal ratio, QByteArray *why,
                         const QString &shotName)
 {
     QImage shot;
@@ -61,11 +69,12 @@ bool waitForScaledField(const XServer &x, const QRect &deviceArea, int ratio, QB
             shot = x.screenshot();
             if (!covers(shot, deviceArea))
                 return false;
-            int mixed = 0;
-            const QImage view = logicalView(shot, deviceArea, ratio, &mixed);
+            int stray = 0;
+            const QImage view = logicalView(shot, deviceArea, ratio, &stray);
             const FieldOracle::Match match = FieldOracle::findFrame(view, view.rect(), maxFieldFrame);
-            *why = QByteArray::number(mixed) + " blocks of mixed colours; " + mismatchText(match);
-            return match.found && mixed == 0;
+            *why = QByteArray::number(stray) + " device pixels off their image pixel's colour; "
+                + mismatchText(match);
+            return match.found && stray == 0;
         },
         20000);
     saveTestShot(shot, shotName);

@@ -32,9 +32,10 @@ bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match
                   const FieldSearch &search = FieldSearch());
 
 // The same on a desktop scaled by `ratio`: `deviceArea` must show a whole frame of
-// a widget of its logical size, every pixel of it a ratio x ratio block of one
-// colour. `why` tells what the last screenshot showed.
-bool waitForScaledField(const XServer &x, const QRect &deviceArea, int ratio, QByteArray *why,
+// a widget of its logical size, each image pixel drawn sharp over the device pixels
+// whose centres fall inside it (a ratio x ratio block where the ratio is whole).
+// `why` tells what the last screenshot showed.
+bool waitForScaledField(const XServer &x, const QRect &deviceArea, qreal ratio, QByteArray *why,
                         const QString &shotName = QString());
 
 // For a failed match's message.

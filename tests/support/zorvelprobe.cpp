@@ -1,62 +1,149 @@
 #include "zorvelprobe.h"
 
+#include "qtrasterzorvel.h"
 #include "qtzorvel.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QResizeEvent>
 
-int ZorvelProbe::frame(const QtZorvel &w)
+namespace {
+
+QtZorvel *gl(QWidget &w)
 {
-    return w.frameCounter;
+    return dynamic_cast<QtZorvel *>(&w);
 }
 
-void ZorvelProbe::setFrame(QtZorvel &w, int c)
+const QtZorvel *gl(const QWidget &w)
 {
-    w.frameCounter = c;
+    return dynamic_cast<const QtZorvel *>(&w);
 }
 
-QImage &ZorvelProbe::image(QtZorvel &w)
+QtRasterZorvel &raster(QWidget &w)
 {
-    return *w.image;
+    return dynamic_cast<QtRasterZorvel &>(w);
 }
 
-const QImage &ZorvelProbe::image(const QtZorvel &w)
+const QtRasterZorvel &raster(const QWidget &w)
 {
-    return *w.image;
+    return dynamic_cast<const QtRasterZorvel &>(w);
 }
 
-double ZorvelProbe::scale(const QtZorvel &w)
+} // namespace
+
+std::unique_ptr<QWidget> ZorvelProbe::make(SurfaceChoice::Surface surface)
 {
-    return w.radialScale;
+    if (surface == SurfaceChoice::Surface::Gl)
+        return std::make_unique<QtZorvel>(nullptr);
+    return std::make_unique<QtRasterZorvel>(nullptr);
 }
 
-const QVector<QVector<double>> &ZorvelProbe::field(const QtZorvel &w)
+QImage ZorvelProbe::shown(QWidget &w)
 {
-    return w.heightField;
+    if (QtZorvel *z = gl(w))
+        return z->grabFramebuffer();
+    return w.grab().toImage();
 }
 
-void ZorvelProbe::setThreads(QtZorvel &w, int n)
+QWidget *ZorvelProbe::fieldIn(const QWidget &parent)
 {
-    w.threadCount = n;
+    if (auto *z = parent.findChild<QtZorvel *>())
+        return z;
+    return parent.findChild<QtRasterZorvel *>();
 }
 
-void ZorvelProbe::tick(QtZorvel &w)
+SurfaceChoice::Surface ZorvelProbe::surfaceOf(const QWidget &w)
+{
+    return gl(w) ? SurfaceChoice::Surface::Gl : SurfaceChoice::Surface::Image;
+}
+
+FieldAnimation &ZorvelProbe::animation(QWidget &w)
+{
+    if (QtZorvel *z = gl(w))
+        return z->animation;
+    return raster(w).animation;
+}
+
+const FieldAnimation &ZorvelProbe::animation(const QWidget &w)
+{
+    if (const QtZorvel *z = gl(w))
+        return z->animation;
+    return raster(w).animation;
+}
+
+int ZorvelProbe::frame(const QWidget &w)
+{
+    if (const QtZorvel *z = gl(w))
+        return z->frameCounter;
+    return raster(w).frameCounter;
+}
+
+void ZorvelProbe::setFrame(QWidget &w, int c)
+{
+    if (QtZorvel *z = gl(w))
+        z->frameCounter = c;
+    else
+        raster(w).frameCounter = c;
+}
+
+QImage &ZorvelProbe::image(QWidget &w)
+{
+    if (QtZorvel *z = gl(w))
+        return *z->image;
+    return raster(w).image;
+}
+
+const QImage &ZorvelProbe::image(const QWidget &w)
+{
+    if (const QtZorvel *z = gl(w))
+        return *z->image;
+    return raster(w).image;
+}
+
+double ZorvelProbe::scale(const QWidget &w)
+{
+    return animation(w).radialScale();
+}
+
+const QVector<QVector<double>> &ZorvelProbe::field(const QWidget &w)
+{
+    return animation(w).heightField();
+}
+
+void ZorvelProbe::setThreads(QWidget &w, int n)
+{
+    animation(w).setThreadCount(n);
+}
+
+void ZorvelProbe::tick(QWidget &w)
 {
     QMetaObject::invokeMethod(&w, "slotTimer", Qt::DirectConnection);
 }
 
-void ZorvelProbe::render(QtZorvel &w)
+void ZorvelProbe::render(QWidget &w)
 {
-    w.renderImage();
+    if (QtZorvel *z = gl(w))
+        z->renderImage();
+    else
+        raster(w).renderImage();
 }
 
-void ZorvelProbe::regenerate(QtZorvel &w)
+void ZorvelProbe::regenerate(QWidget &w)
 {
-    w.generateField();
+    if (QtZorvel *z = gl(w))
+        z->generateField();
+    else
+        raster(w).generateField();
 }
 
-void ZorvelProbe::resizeGL(QtZorvel &w, int width, int height)
+void ZorvelProbe::resizeGL(QWidget &w, int width, int height)
 {
-    w.makeCurrent();
-    w.resizeGL(width, height);
-    w.doneCurrent();
+    if (QtZorvel *z = gl(w)) {
+        z->makeCurrent();
+        z->resizeGL(width, height);
+        z->doneCurrent();
+        return;
+    }
+    QResizeEvent event(QSize(width, height), w.size());
+    QCoreApplication::sendEvent(&w, &event);
 }

@@ -81,20 +81,26 @@ private:
 private slots:
     void okAndEscapeEndTheProgram_data()
     {
+        QTest::addColumn<SurfaceChoice::Surface>("surface");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("key");
         // OK is the dialog's default button, so Return presses it.
-        QTest::newRow("no argument, OK") << QStringList() << "Return";
-        QTest::newRow("/c, Escape") << QStringList{"/c"} << "Escape";
-        QTest::newRow("/c:1234, OK") << QStringList{"/c:1234"} << "Return";
+        for (SurfaceChoice::Surface surface : allSurfaces()) {
+            const char *on = surfaceName(surface);
+            QTest::addRow("%s, no argument, OK", on) << surface << QStringList() << "Return";
+            QTest::addRow("%s, /c, Escape", on) << surface << QStringList{"/c"} << "Escape";
+            QTest::addRow("%s, /c:1234, OK", on) << surface << QStringList{"/c:1234"} << "Return";
+        }
     }
     void okAndEscapeEndTheProgram()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
         QFETCH(QStringList, arguments);
         QFETCH(QString, key);
         XServer x;
         QVERIFY(x.startXvfb(800, 600));
-        ZorvelProcess zorvel(wine.environment(x), Wine::loader(), QStringList{Wine::zorvel()} + arguments);
+        ZorvelProcess zorvel(wine.environment(x, surface), Wine::loader(),
+                             QStringList{Wine::zorvel()} + arguments);
         QVERIFY(zorvel.started());
         QString settings;
         checkSettings(x, zorvel, QSize(288, 192), &settings);

@@ -12,11 +12,12 @@ class TestWineFullScreen : public WineTestCase
 private:
     // A server of w x h with Zorvel.scr `argument` showing the field on all of it.
     bool startShowing(XServer &x, int width, int height, const QString &argument,
-                      std::unique_ptr<ZorvelProcess> *zorvel)
+                      std::unique_ptr<ZorvelProcess> *zorvel,
+                      SurfaceChoice::Surface surface = SurfaceChoice::Surface::Gl)
     {
         if (!x.startXvfb(width, height))
             return false;
-        zorvel->reset(new ZorvelProcess(wine.environment(x), Wine::loader(),
+        zorvel->reset(new ZorvelProcess(wine.environment(x, surface), Wine::loader(),
                                         {Wine::zorvel(), argument}));
         return (*zorvel)->started();
     }
@@ -24,20 +25,26 @@ private:
 private slots:
     void showsTheFieldAndEndsOnInput_data()
     {
+        QTest::addColumn<SurfaceChoice::Surface>("surface");
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QStringList>("action");
-        QTest::newRow("/s, key press") << "/s" << QStringList{"key", "a"};
-        QTest::newRow("/S, key press") << "/S" << QStringList{"key", "space"};
-        QTest::newRow("/s, button press") << "/s" << QStringList{"click", "1"};
-        QTest::newRow("/s, right button press") << "/s" << QStringList{"click", "3"};
+        for (SurfaceChoice::Surface surface : allSurfaces()) {
+            const char *on = surfaceName(surface);
+            QTest::addRow("%s, /s, key press", on) << surface << "/s" << QStringList{"key", "a"};
+            QTest::addRow("%s, /S, key press", on) << surface << "/S" << QStringList{"key", "space"};
+            QTest::addRow("%s, /s, button press", on) << surface << "/s" << QStringList{"click", "1"};
+            QTest::addRow("%s, /s, right button press", on)
+                << surface << "/s" << QStringList{"click", "3"};
+        }
     }
     void showsTheFieldAndEndsOnInput()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
         QFETCH(QString, argument);
         QFETCH(QStringList, action);
         XServer x;
         std::unique_ptr<ZorvelProcess> zorvel;
-        QVERIFY(startShowing(x, 320, 240, argument, &zorvel));
+        QVERIFY(startShowing(x, 320, 240, argument, &zorvel, surface));
         FieldOracle::Match match;
         QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &match),
                  mismatchText(match) + "\n" + zorvel->errorOutput().toLocal8Bit());

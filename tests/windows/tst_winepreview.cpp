@@ -12,9 +12,10 @@ namespace {
 class WinHost
 {
 public:
-    bool start(const Wine &wine, const XServer &x)
+    bool start(const Wine &wine, const XServer &x,
+               SurfaceChoice::Surface surface = SurfaceChoice::Surface::Gl)
     {
-        process.setProcessEnvironment(wine.environment(x));
+        process.setProcessEnvironment(wine.environment(x, surface));
         process.start(Wine::loader(),
                       {QStringLiteral(WINHOST_EXE), Wine::windowsPath(Wine::zorvel())});
         child = readLine(60000).section(' ', 1);
@@ -80,12 +81,14 @@ class TestWinePreview : public WineTestCase
     Q_OBJECT
 
 private slots:
+    void fillsTheMonitorAndEndsWhenHidden_data() { addSurfaceColumn(); }
     void fillsTheMonitorAndEndsWhenHidden()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
         XServer x;
         QVERIFY(x.startXvfb(640, 480));
         WinHost host;
-        QVERIFY(host.start(wine, x));
+        QVERIFY(host.start(wine, x, surface));
         QCOMPARE(host.command("start /p %child%"), QString("started"));
         // At the child's top-left, its client size, shown.
         QCOMPARE(host.waitForEmbedded(20000), QStringList({"0", "0", "152", "112", "1"}));

@@ -44,6 +44,15 @@ QProcessEnvironment Wine::environment(const XServer &x) const
     return env;
 }
 
+QProcessEnvironment Wine::environment(const XServer &x, SurfaceChoice::Surface surface) const
+{
+    QProcessEnvironment env = environment(x);
+    const QProcessEnvironment asked = surfaceVariables(surface);
+    for (const QString &name : asked.keys())
+        env.insert(name, asked.value(name));
+    return env;
+}
+
 int Wine::run(const XServer &x, const QStringList &command, int ms) const
 {
     ProgramRun program;

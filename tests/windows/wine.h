@@ -1,5 +1,6 @@
 #pragma once
 
+#include "surfacecolumn.h"
 #include "xserver.h"
 #include "zorvelprocess.h"
 
@@ -31,6 +32,9 @@ public:
     // The environment of a Windows program on `x`. The toolkit's platform
     // variable of the X11 tests would name a plugin that the Windows build lacks.
     QProcessEnvironment environment(const XServer &x) const;
+    // The same, with the program asked to draw on `surface` (under Wine's llvmpipe
+    // it would choose the image surface by itself).
+    QProcessEnvironment environment(const XServer &x, SurfaceChoice::Surface surface) const;
     // Runs a Windows program to its end (reg, wineboot, ...); its exit code.
     int run(const XServer &x, const QStringList &command, int ms = 60000) const;
     // Ends every process of the prefix, so the next test starts on its own server.

@@ -1,0 +1,25 @@
+#pragma once
+
+// Set by ZORVEL_FRAME_LOG, for measuring a surface's frame rate from outside: every
+// 25th tick prints the counter and the paints so far on stderr, and the first frame
+// drawn at the window's size that reaches the screen prints "first frame N shown".
+// Both surfaces report through it, so the lines read the same whichever draws.
+class FrameLog
+{
+public:
+    FrameLog();
+
+    bool enabled() const { return on; }
+    // A frame was drawn; `atWindowSize`: at the size the window now has.
+    void drawn(bool atWindowSize);
+    void painted() { ++paints; }
+    // What was drawn has been handed to the window system.
+    void presented(int counter);
+    void ticked(int counter);
+
+private:
+    bool on;
+    int paints;
+    // Frames drawn at the window's size so far; -1 once the first was shown.
+    int ready;
+};

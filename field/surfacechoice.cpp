@@ -1,0 +1,128 @@
+#include "surfacechoice.h"
+
+#include "glprobe.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+#include <cstdio>
+
+namespace SurfaceChoice {
+
+namespace {
+
+QString line(const QString &text)
+{
+    return QStringLiteral("Zorvel: ") + text;
+}
+
+} // namespace
+
+Request request(const QString &value, QStringList *lines)
+{
+    const QString name = value.trimmed().toLower();
+    if (name.isEmpty() || name == QLatin1String("auto"))
+        return Request::Auto;
+    if (name == QLatin1String("gl"))
+        return Request::Gl;
+    if (name == QLatin1String("raster"))
+        return Request::Raster;
+    *lines << line(QStringLiteral("ZORVEL_RENDERER=%1 is not one of auto, gl, raster; "
+                                  "choosing as for auto")
+                       .arg(value));
+    return Request::Auto;
+}
+
+bool isSoftware(const QString &renderer)
+{
+    // Mesa's CPU rasterisers (also under Wine, which passes Mesa's name on),
+    // Windows' own GDI one, and Direct3D's WARP behind Mesa's D3D12 driver.
+    static const char *const names[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
+                                        "gdi generic", "basic render driver"};
+    const QString lower = renderer.toLower();
+    for (const char *name : names)
+        if (lower.contains(QLatin1String(name)))
+            return true;
+    return false;
+}
+
+bool needsOpenGl(Request request, int depth)
+{
+    return request != Request::Raster && depth >= 24;
+}
+
+Choice choose(const QString &value, const Findings &found)
+{
+    Choice choice;
+    const Request asked = request(value, &choice.lines);
+    choice.surface = Surface::Image;
+    if (asked == Request::Raster)
+        return choice;
+    // Below 24 bits the window's composition has no alpha to show the widget through.
+    if (found.depth < 24) {
+        if (asked == Request::Gl)
+            choice.lines << line(QStringLiteral("a screen of %1 bits lacks what the GL widget "
+                                                "needs; drawing without OpenGL")
+                                     .arg(found.depth));
+        return choice;
+    }
+    if (!found.context) {
+        choice.lines << line(QStringLiteral("no OpenGL context could be made; drawing without OpenGL"));
+        return choice;
+    }
+    QStringList missing;
+    if (!found.framebuffers)
+        missing << QStringLiteral("framebuffer objects");
+    if (!found.shaders)
+        missing << QStringLiteral("shader programs (OpenGL 2.0)");
+    if (!missing.isEmpty()) {
+        const QString version = found.version.isEmpty() ? QStringLiteral("unknown") : found.version;
+        choice.lines << line(QStringLiteral("OpenGL %1 lacks %2; drawing without OpenGL")
+                                 .arg(version, missing.join(QStringLiteral(" and "))));
+        return choice;
+    }
+    // Software OpenGL is no fault: the image surface is simply cheaper there.
+    if (asked == Request::Auto && isSoftware(found.renderer))
+        return choice;
+    choice.surface = Surface::Gl;
+    return choice;
+}
+
+namespace {
+
+// Asked and set on the GUI thread only, as every window is made there.
+bool decided = false;
+Surface decidedSurface = Surface::Gl;
+
+} // namespace
+
+void setChosen(Surface surface)
+{
+    decided = true;
+    decidedSurface = surface;
+}
+
+Surface chosen()
+{
+    if (decided)
+        return decidedSurface;
+    const Surface surface = [] {
+        QElapsedTimer clock;
+        clock.start();
+        const QString value = qEnvironmentVariable("ZORVEL_RENDERER");
+        QStringList ignored;
+        const Request asked = request(value, &ignored);
+        const Choice choice = choose(value, GlProbe::find(asked));
+        for (const QString &text : choice.lines)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+        // The probe's share of the start, for bench/firstframe.py.
+        if (qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG"))
+            std::fprintf(stderr, "surface %s chosen in %lld ms\n",
+                         choice.surface == Surface::Gl ? "gl" : "image",
+                         static_cast<long long>(clock.elapsed()));
+        return choice.surface;
+    }();
+    setChosen(surface);
+    return surface;
+}
+
+} // namespace SurfaceChoice

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <utility>
+
+class QWidget;
+
+// Which surface draws the colour field: the GL widget where OpenGL is a real driver
+// with what the widget needs, the image surface where OpenGL is software (there the
+// GL widget's composition costs far more than the field) or lacks something.
+// ZORVEL_RENDERER (auto, gl, raster) overrides it (doc/usage.md).
+namespace SurfaceChoice {
+
+enum class Surface { Gl, Image };
+enum class Request { Auto, Gl, Raster };
+
+// What GlProbe finds on this display.
+struct Findings
+{
+    int depth = 24;            // bits per pixel of the shallowest screen
+    bool context = true;       // an OpenGL context could be made and made current
+    bool framebuffers = true;  // framebuffer objects, the widget renders into one
+    bool shaders = true;       // OpenGL 2.0 or ES: the window composes with shaders
+    QString version;           // GL_VERSION
+    QString renderer;          // GL_RENDERER
+};
+
+struct Choice
+{
+    Surface surface = Surface::Gl;
+    // For stderr, one per line: a missing feature, an override refused or not known.
+    QStringList lines;
+};
+
+// ZORVEL_RENDERER's value; empty is auto. A value it does not know adds a line
+// naming the accepted ones to `lines` and is auto.
+Request request(const QString &value, QStringList *lines);
+// True for a renderer string of an OpenGL that rasterises on the CPU.
+bool isSoftware(const QString &renderer);
+// Whether the choice depends on OpenGL at all, or only on the request and the depth.
+bool needsOpenGl(Request request, int depth);
+// The surface for ZORVEL_RENDERER's `value` on a display with `found`.
+Choice choose(const QString &value, const Findings &found);
+
+// The surface of this process, chosen on the first call (which prints the lines)
+// and kept: every window draws on the same one.
+Surface chosen();
+// Decides the process's surface instead of the first chosen(): for tests that
+// build the windows of both surfaces in one process.
+void setChosen(Surface surface);
+
+// A new Gl, or Image on the image surface, made with `args`; `prepare` is called
+// with it, typed as made, before it is returned. The one place where a window or
+// widget of the field gets its surface.
+template <class Gl, class Image, class Prepare, class... Args>
+std::unique_ptr<QWidget> makePrepared(Prepare prepare, Args &&...args)
+{
+    if (chosen() == Surface::Image) {
+        auto made = std::make_unique<Image>(std::forward<Args>(args)...);
+        prepare(made.get());
+        return made;
+    }
+    auto made = std::make_unique<Gl>(std::forward<Args>(args)...);
+    prepare(made.get());
+    return made;
+}
+
+// The same without preparing.
+template <class Gl, class Image, class... Args>
+std::unique_ptr<QWidget> make(Args &&...args)
+{
+    return makePrepared<Gl, Image>([](QWidget *) {}, std::forward<Args>(args)...);
+}
+
+} // namespace SurfaceChoice

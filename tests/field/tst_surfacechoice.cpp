@@ -1,0 +1,175 @@
+// The choice between the GL widget and the image surface, as a plain function of
+// what the probe finds and of ZORVEL_RENDERER.
+#include "surfacechoice.h"
+#include "zorvelprobe.h"
+
+#include <QtTest>
+
+using SurfaceChoice::Findings;
+using SurfaceChoice::Surface;
+
+Q_DECLARE_METATYPE(Findings)
+
+namespace {
+
+Findings hardware()
+{
+    Findings found;
+    found.version = QStringLiteral("4.6 (Compatibility Profile) Mesa 22.3.6");
+    found.renderer = QStringLiteral("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)");
+    return found;
+}
+
+Findings withRenderer(const QString &renderer)
+{
+    Findings found = hardware();
+    found.renderer = renderer;
+    return found;
+}
+
+Findings llvmpipe()
+{
+    return withRenderer(QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)"));
+}
+
+Findings lacking(bool framebuffers, bool shaders, Findings found = llvmpipe())
+{
+    found.framebuffers = framebuffers;
+    found.shaders = shaders;
+    found.version = QStringLiteral("1.4 Mesa 22.3.6");
+    return found;
+}
+
+Findings shallow(int depth, Findings found = hardware())
+{
+    found.depth = depth;
+    return found;
+}
+
+Findings noContext()
+{
+    Findings found;
+    found.context = false;
+    return found;
+}
+
+} // namespace
+
+class TestSurfaceChoice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void choose_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<Findings>("found");
+        QTest::addColumn<Surface>("surface");
+        // Each entry is found in one line of stderr, in order; no entry, no line.
+        QTest::addColumn<QStringList>("lines");
+        const Surface gl = Surface::Gl, image = Surface::Image;
+        const QStringList none;
+        const QString badValue = "is not one of auto, gl, raster";
+
+        // Renderers, asked for nothing.
+        QTest::newRow("hardware driver") << "" << hardware() << gl << none;
+        QTest::newRow("llvmpipe") << "" << llvmpipe() << image << none;
+        QTest::newRow("softpipe") << "" << withRenderer("softpipe") << image << none;
+        QTest::newRow("swrast, old Mesa") << "" << withRenderer("Software Rasterizer") << image << none;
+        QTest::newRow("swrast by name") << "" << withRenderer("Mesa swrast") << image << none;
+        QTest::newRow("Windows' GDI Generic") << "" << withRenderer("GDI Generic") << image << none;
+        QTest::newRow("Mesa under Wine")
+            << "" << withRenderer("llvmpipe (LLVM 15.0.6, 256 bits)") << image << none;
+        QTest::newRow("WARP behind D3D12")
+            << "" << withRenderer("D3D12 (Microsoft Basic Render Driver)") << image << none;
+        QTest::newRow("a GPU named like nothing soft")
+            << "" << withRenderer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << gl << none;
+        QTest::newRow("no renderer string") << "" << withRenderer(QString()) << gl << none;
+
+        // Depths: below 24 bits the image surface, without a word unless gl was asked.
+        QTest::newRow("16 bits") << "" << shallow(16) << image << none;
+        QTest::newRow("15 bits") << "auto" << shallow(15) << image << none;
+        QTest::newRow("30 bits") << "" << shallow(30) << gl << none;
+        QTest::newRow("16 bits, gl asked") << "gl" << shallow(16) << image
+                                           << QStringList{"a screen of 16 bits"};
+
+        // Missing features: the image surface, and the line that names them.
+        QTest::newRow("no framebuffer objects")
+            << "" << lacking(false, true, hardware()) << image
+            << QStringList{"OpenGL 1.4 Mesa 22.3.6 lacks framebuffer objects; drawing without OpenGL"};
+        QTest::newRow("no OpenGL 2.0")
+            << "" << lacking(true, false, hardware()) << image
+            << QStringList{"lacks shader programs (OpenGL 2.0); drawing without OpenGL"};
+        QTest::newRow("neither, on llvmpipe")
+            << "" << lacking(false, false) << image
+            << QStringList{"lacks framebuffer objects and shader programs (OpenGL 2.0)"};
+        QTest::newRow("no context") << "" << noContext() << image
+                                    << QStringList{"no OpenGL context could be made"};
+
+        // The override's values.
+        QTest::newRow("auto, hardware") << "auto" << hardware() << gl << none;
+        QTest::newRow("AUTO, llvmpipe") << "AUTO" << llvmpipe() << image << none;
+        QTest::newRow("gl on llvmpipe") << "gl" << llvmpipe() << gl << none;
+        QTest::newRow("GL with spaces on llvmpipe") << " GL " << llvmpipe() << gl << none;
+        QTest::newRow("gl, hardware") << "gl" << hardware() << gl << none;
+        QTest::newRow("gl where framebuffers lack")
+            << "gl" << lacking(false, true) << image << QStringList{"lacks framebuffer objects"};
+        QTest::newRow("gl without a context")
+            << "gl" << noContext() << image << QStringList{"no OpenGL context could be made"};
+        QTest::newRow("raster, hardware") << "raster" << hardware() << image << none;
+        QTest::newRow("raster, nothing lacking said") << "raster" << lacking(false, false) << image
+                                                      << none;
+        QTest::newRow("raster, 16 bits") << "raster" << shallow(16) << image << none;
+
+        // Values it does not know: one line naming the accepted ones, then as auto.
+        QTest::newRow("bad value, hardware")
+            << "opengl" << hardware() << gl
+            << QStringList{"ZORVEL_RENDERER=opengl " + badValue};
+        QTest::newRow("bad value, llvmpipe") << "software" << llvmpipe() << image
+                                             << QStringList{badValue};
+        QTest::newRow("bad value and a missing feature")
+            << "1" << lacking(false, true, hardware()) << image
+            << QStringList{badValue, "lacks framebuffer objects"};
+        QTest::newRow("bad value, 16 bits") << "gles" << shallow(16) << image
+                                            << QStringList{badValue};
+    }
+    void choose()
+    {
+        QFETCH(QString, value);
+        QFETCH(Findings, found);
+        QFETCH(Surface, surface);
+        QFETCH(QStringList, lines);
+        const SurfaceChoice::Choice choice = SurfaceChoice::choose(value, found);
+        QCOMPARE(choice.surface, surface);
+        QCOMPARE(choice.lines.size(), lines.size());
+        for (int k = 0; k < lines.size(); ++k) {
+            QVERIFY2(choice.lines.at(k).startsWith("Zorvel: "), qPrintable(choice.lines.at(k)));
+            QVERIFY2(choice.lines.at(k).contains(lines.at(k)), qPrintable(choice.lines.at(k)));
+        }
+    }
+
+    // OpenGL is asked, loading its driver, only where the answer could change the choice.
+    void asksOpenGlOnlyWhereItMatters_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("auto") << "" << 24 << true;
+        QTest::newRow("gl") << "gl" << 24 << true;
+        QTest::newRow("raster") << "raster" << 24 << false;
+        QTest::newRow("auto, 16 bits") << "auto" << 16 << false;
+        QTest::newRow("gl, 16 bits") << "gl" << 16 << false;
+        QTest::newRow("bad value") << "x" << 24 << true;
+    }
+    void asksOpenGlOnlyWhereItMatters()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, depth);
+        QFETCH(bool, asks);
+        QStringList lines;
+        QCOMPARE(SurfaceChoice::needsOpenGl(SurfaceChoice::request(value, &lines), depth), asks);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSurfaceChoice)
+#include "tst_surfacechoice.moc"
