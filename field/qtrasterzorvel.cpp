@@ -1,6 +1,7 @@
 #include "qtrasterzorvel.h"
 
 #include "heightfield.h"
+#include "motionsetting.h"
 
 #include <QPainter>
 #include <QThread>
@@ -72,7 +73,8 @@ void QtRasterZorvel::renderImage()
     const int fieldWidth = heightField.isEmpty() ? 0 : heightField.first().size();
     frame.width = std::min({width(), image.width(), fieldWidth});
     frame.height = std::min(image.height(), int(heightField.size()));
-    frame.phase = FieldKernel::wavePhase(FieldKernel::waveStep(width()), frameCounter);
+    frame.phase = FieldKernel::motionPhase(FieldKernel::waveStep(width()), frameCounter,
+                                           MotionSetting::current());
     frame.pixels = image.bits();
     frame.stride = image.bytesPerLine();
     frame.radialScale = radialScale;

@@ -2,6 +2,7 @@
 
 #include "fieldkernel.h"
 #include "heightfield.h"
+#include "motionsetting.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -59,7 +60,8 @@ void QtZorvel::renderImage()
     const int fieldWidth = heightField.isEmpty() ? 0 : heightField.first().size();
     frame.width = std::min({width(), image->width(), fieldWidth});
     frame.height = std::min(image->height(), int(heightField.size()));
-    frame.phase = FieldKernel::wavePhase(FieldKernel::waveStep(width()), frameCounter);
+    frame.phase = FieldKernel::motionPhase(FieldKernel::waveStep(width()), frameCounter,
+                                           MotionSetting::current());
     frame.pixels = image->bits();
     frame.stride = image->bytesPerLine();
     frame.radialScale = radialScale;
