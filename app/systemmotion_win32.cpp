@@ -13,6 +13,11 @@ bool reduced()
     return animations == FALSE;
 }
 
+bool reducedInXSettings(const QByteArray &)
+{
+    return false;
+}
+
 bool reducedIn(const QStringList &)
 {
     return false;

@@ -9,6 +9,9 @@
 #include "zorvelprocess.h"
 
 #include <QtTest>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -71,6 +74,50 @@ bool showsPace(const XServer &x, const QRect &area, bool calm, QByteArray *why)
         && !why->startsWith("the phase") && !why->startsWith("phase ");
 }
 
+// A desktop's settings daemon, as far as the animation switch goes: owns the screen's
+// XSETTINGS selection and publishes Gtk/EnableAnimations 0, while it lives.
+class XSettingsManager
+{
+public:
+    explicit XSettingsManager(const XServer &x)
+        : c(xcb_connect(x.display().toLocal8Bit().constData(), nullptr))
+    {
+    }
+    ~XSettingsManager() { xcb_disconnect(c); }
+
+    bool publishAnimationsOff()
+    {
+        if (xcb_connection_has_error(c))
+            return false;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, 0, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          screen->root_visual, 0, nullptr);
+        // Least significant byte first, serial 1, one integer setting of value 0.
+        QByteArray settings("\0\0\0\0\1\0\0\0\1\0\0\0", 12);
+        settings += QByteArray("\0\0\x14\0", 4) + "Gtk/EnableAnimations";
+        settings += QByteArray(8, '\0');
+        const xcb_atom_t property = atom("_XSETTINGS_SETTINGS");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, property, 8,
+                            uint32_t(settings.size()), settings.constData());
+        xcb_set_selection_owner(c, window, atom("_XSETTINGS_S0"), XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return !xcb_connection_has_error(c);
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *r =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+
+    xcb_connection_t *c;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Surface)
@@ -85,7 +132,7 @@ private slots:
         QTest::addColumn<Surface>("surface");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("variable"); // ZORVEL_MOTION; null: unset
-        QTest::addColumn<bool>("desktopReduced");  // gtk-enable-animations=false
+        QTest::addColumn<QByteArray>("desktop"); // where the desktop turns animations off
         QTest::addColumn<bool>("calm");
         const struct
         {
@@ -94,21 +141,24 @@ private slots:
         } surfaces[] = {{"gl", glSurface}, {"image", imageSurface}};
         for (const auto &s : surfaces) {
             auto row = [&](const char *what) -> QTestData & { return QTest::addRow("%s, %s", s.name, what); };
-            row("/s") << s.surface << QStringList{"/s"} << QByteArray() << false << false;
-            row("/s --calm") << s.surface << QStringList{"/s", "--calm"} << QByteArray() << false << true;
-            row("--calm /S") << s.surface << QStringList{"--calm", "/S"} << QByteArray() << false << true;
-            row("--root --calm") << s.surface << QStringList{"--root", "--calm"} << QByteArray() << false
-                                 << true;
+            row("/s") << s.surface << QStringList{"/s"} << QByteArray() << QByteArray() << false;
+            row("/s --calm") << s.surface << QStringList{"/s", "--calm"} << QByteArray() << QByteArray() << true;
+            row("--calm /S") << s.surface << QStringList{"--calm", "/S"} << QByteArray() << QByteArray() << true;
+            row("--root --calm") << s.surface << QStringList{"--root", "--calm"} << QByteArray()
+                                 << QByteArray() << true;
             row("/s, ZORVEL_MOTION=calm") << s.surface << QStringList{"/s"} << QByteArray("calm")
-                                          << false << true;
-            row("/s --calm, ZORVEL_MOTION=normal")
-                << s.surface << QStringList{"/s", "--calm"} << QByteArray("normal") << false << false;
-            row("/s, desktop animations off")
-                << s.surface << QStringList{"/s"} << QByteArray() << true << true;
-            row("/s, desktop off, ZORVEL_MOTION=normal")
-                << s.surface << QStringList{"/s"} << QByteArray("normal") << true << false;
+                                          << QByteArray() << true;
+            row("/s --calm, ZORVEL_MOTION=normal") << s.surface << QStringList{"/s", "--calm"}
+                                                   << QByteArray("normal") << QByteArray() << false;
+            row("/s, GTK settings.ini animations off")
+                << s.surface << QStringList{"/s"} << QByteArray() << QByteArray("gtk") << true;
+            row("/s, XSETTINGS animations off")
+                << s.surface << QStringList{"/s"} << QByteArray() << QByteArray("xsettings") << true;
+            row("/s, desktop off, ZORVEL_MOTION=normal") << s.surface << QStringList{"/s"}
+                                                         << QByteArray("normal")
+                                                         << QByteArray("gtk") << false;
             row("/s, ZORVEL_MOTION=fast") << s.surface << QStringList{"/s"} << QByteArray("fast")
-                                          << false << false;
+                                          << QByteArray() << false;
         }
     }
     void pace()
@@ -116,7 +166,7 @@ private slots:
         QFETCH(Surface, surface);
         QFETCH(QStringList, arguments);
         QFETCH(QByteArray, variable);
-        QFETCH(bool, desktopReduced);
+        QFETCH(QByteArray, desktop);
         QFETCH(bool, calm);
 
         XServer x;
@@ -136,12 +186,16 @@ private slots:
         QVERIFY(config.isValid());
         env.insert("XDG_CONFIG_HOME", config.filePath("home"));
         env.insert("XDG_CONFIG_DIRS", config.filePath("system"));
-        if (desktopReduced) {
+        if (desktop == "gtk") {
             QVERIFY(QDir().mkpath(config.filePath("home/gtk-3.0")));
             QFile ini(config.filePath("home/gtk-3.0/settings.ini"));
             QVERIFY(ini.open(QIODevice::WriteOnly));
             ini.write("[Settings]\ngtk-enable-animations=false\n");
         }
+
+        XSettingsManager settingsDaemon(x);
+        if (desktop == "xsettings")
+            QVERIFY(settingsDaemon.publishAnimationsOff());
 
         std::unique_ptr<TestHostProcess> host;
         QRect area(0, 0, 640, 480);

@@ -21,6 +21,54 @@ bool writeFile(const QString &folder, const QString &name, const QByteArray &tex
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
+// One XSETTINGS record: an integer (type 0), a string (1) or a colour (2).
+struct XSetting
+{
+    int type;
+    QByteArray name;
+    qint64 number = 0;
+    QByteArray text = {};
+};
+
+QByteArray card(quint32 v, int bytes, bool msb)
+{
+    QByteArray out;
+    for (int k = 0; k < bytes; ++k) {
+        const int shift = msb ? 8 * (bytes - 1 - k) : 8 * k;
+        out += char((v >> shift) & 0xff);
+    }
+    return out;
+}
+
+QByteArray padded(const QByteArray &text)
+{
+    return text + QByteArray((4 - text.size() % 4) % 4, '\0');
+}
+
+// The property a settings daemon publishes, written out by hand.
+QByteArray xsettingsProperty(bool msb, const QVector<XSetting> &settings, int count = -1)
+{
+    QByteArray out;
+    out += char(msb ? 1 : 0);
+    out += QByteArray(3, '\0');
+    out += card(7, 4, msb);
+    out += card(quint32(count < 0 ? settings.size() : count), 4, msb);
+    for (const XSetting &s : settings) {
+        out += char(s.type);
+        out += '\0';
+        out += card(quint32(s.name.size()), 2, msb);
+        out += padded(s.name);
+        out += card(3, 4, msb);
+        if (s.type == 0)
+            out += card(quint32(s.number), 4, msb);
+        else if (s.type == 1)
+            out += card(quint32(s.text.size()), 4, msb) + padded(s.text);
+        else
+            out += QByteArray(8, '\x7f');
+    }
+    return out;
+}
+
 } // namespace
 
 class TestMotionChoice : public QObject
@@ -166,6 +214,57 @@ private slots:
         for (int k = 0; k + 2 < files.size(); k += 3)
             QVERIFY(writeFile(folders.at(files.at(k).toInt()), files.at(k + 1), files.at(k + 2).toUtf8()));
         QCOMPARE(SystemMotion::reducedIn(folders), reduced);
+    }
+
+    // GNOME's, Xfce's and MATE's settings daemons publish GTK's animation switch.
+    void xsettingsAnimations_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<bool>("reduced");
+        const XSetting off{0, "Gtk/EnableAnimations", 0};
+        const XSetting on{0, "Gtk/EnableAnimations", 1};
+        const XSetting theme{1, "Net/ThemeName", 0, "Adwaita-dark"};
+        const XSetting colour{2, "Gtk/Colour"};
+        const XSetting dpi{0, "Xft/DPI", 98304};
+        QTest::newRow("empty property") << QByteArray() << false;
+        QTest::newRow("no settings") << xsettingsProperty(false, {}) << false;
+        QTest::newRow("off") << xsettingsProperty(false, {off}) << true;
+        QTest::newRow("on") << xsettingsProperty(false, {on}) << false;
+        QTest::newRow("off after others, LSB first")
+            << xsettingsProperty(false, {theme, colour, dpi, off}) << true;
+        QTest::newRow("off after others, MSB first")
+            << xsettingsProperty(true, {theme, colour, dpi, off}) << true;
+        QTest::newRow("on after others, MSB first") << xsettingsProperty(true, {theme, dpi, on}) << false;
+        QTest::newRow("other settings only") << xsettingsProperty(false, {theme, colour, dpi}) << false;
+        // A string of that name is not the switch, and an odd-length name is padded.
+        QTest::newRow("string of that name")
+            << xsettingsProperty(false, {{1, "Gtk/EnableAnimations", 0, "0"}}) << false;
+        QTest::newRow("a name it begins") << xsettingsProperty(false, {{0, "Gtk/EnableAnimationsX", 0}})
+                                          << false;
+        QTest::newRow("odd name before off") << xsettingsProperty(false, {{0, "Abc", 5}, off}) << true;
+        QByteArray cut = xsettingsProperty(false, {theme, off});
+        cut.chop(3);
+        QTest::newRow("cut short") << cut << false;
+        QTest::newRow("more counted than there are")
+            << xsettingsProperty(false, {theme, off}, 1000) << true;
+        QByteArray badOrder = xsettingsProperty(false, {off});
+        badOrder[0] = 2;
+        QTest::newRow("unknown byte order") << badOrder << false;
+        QTest::newRow("unknown type first")
+            << xsettingsProperty(false, {{9, "Odd", 0}, off}) << false;
+        XSetting longString = theme;
+        longString.text = QByteArray(1 << 16, 'x');
+        QTest::newRow("long string before off") << xsettingsProperty(false, {longString, off}) << true;
+        QByteArray lyingLength = xsettingsProperty(false, {theme, off});
+        lyingLength[12 + 2] = char(0xff); // the first name's length, far past the end
+        lyingLength[12 + 3] = char(0x7f);
+        QTest::newRow("name length past the end") << lyingLength << false;
+    }
+    void xsettingsAnimations()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(bool, reduced);
+        QCOMPARE(SystemMotion::reducedInXSettings(property), reduced);
     }
 };
 
