@@ -34,7 +34,7 @@ enum class Motion { Normal, Calm };
 
 // Calm motion moves the wave this many times more slowly: the smallest whole slow-down
 // that keeps every size and scale under three flashes a second (doc/flashes.md).
-constexpr int calmSlowdown = 3;
+constexpr int calmSlowdown = 4;
 
 // The phase at `frame` when the wave moves step / slowdown rows a frame: the normal
 // phase divided by `slowdown`, truncated, so each frame is still a frame of the field

@@ -101,16 +101,22 @@ int main(int argc, char *argv[])
     parser.addOption({"grid", "Sample every n-th row and column (default 24).", "n", "24"});
     parser.addOption({"per-scale", "One line per radial scale, worst over the other scale."});
     parser.addOption({"choose", "Print the smallest whole slow-down under the thresholds."});
+    parser.addOption({"screen", "Only this screen (16:9, 16:10, 4:3, 21:9, 9:16, preview, dialog).",
+                      "name"});
     parser.process(application);
 
     const int frames = std::max(parser.value("frames").toInt(), 25);
     const int grid = std::max(parser.value("grid").toInt(), 1);
     const bool perScale = parser.isSet("per-scale");
+    QVector<Screen> chosen;
+    for (const Screen &screen : screens)
+        if (!parser.isSet("screen") || parser.value("screen") == QLatin1String(screen.name))
+            chosen << screen;
 
     if (parser.isSet("choose")) {
         for (int slowdown = 1; slowdown <= 16; ++slowdown) {
             bool under = true;
-            for (const Screen &screen : screens) {
+            for (const Screen &screen : chosen) {
                 const Worst w = measureScreen(screen, slowdown, frames, grid, false);
                 std::printf("slow-down %d, %s: %.1f / %.1f %%, red %.1f / %.1f %%\n", slowdown,
                             screen.name, w.result.mostGeneral, 100 * w.result.shareGeneral,
@@ -142,14 +148,14 @@ int main(int argc, char *argv[])
         std::printf("| screen | slow-down | s | most flashes/s | area above 3/s | red: most | "
                     "red: area above 3/s |\n|---|---|---|---|---|---|---|\n");
         for (int slowdown : slowdowns)
-            for (const Screen &screen : screens)
+            for (const Screen &screen : chosen)
                 measureScreen(screen, slowdown, frames, grid, true);
         return 0;
     }
     std::printf("| screen | size | motion | most flashes/s | area above 3/s | red: most | "
                 "red: area above 3/s | worst scales (s, u) |\n|---|---|---|---|---|---|---|---|\n");
     for (int slowdown : slowdowns) {
-        for (const Screen &screen : screens) {
+        for (const Screen &screen : chosen) {
             const Worst w = measureScreen(screen, slowdown, frames, grid, false);
             const QString motion = slowdown == 1 ? QStringLiteral("normal")
                 : slowdown == FieldKernel::calmSlowdown

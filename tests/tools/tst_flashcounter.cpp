@@ -129,40 +129,50 @@ private slots:
         QCOMPARE(FlashCounter::mostFlashesPerSecond(redness, FlashCounter::red), red);
     }
 
-    // The smallest scales are the fastest relative to the field; a coarse grid keeps
-    // this quick. The normal rows show that the meter sees what calm motion removes.
+    // Calm motion on the shipped kernel: the smallest radial scales are the fastest
+    // against the field, 21:9 the widest screen. The grid is the measurement's
+    // (doc/flashes.md) where a faster pace shows its flashes in few pixels, coarser
+    // elsewhere. One step faster than calm, and the normal pace, must show them.
     void calmStaysUnderThreeFlashes_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<int>("motion");
+        QTest::addColumn<int>("slowdown"); // 0: the shipped calm motion
+        QTest::addColumn<int>("radialScales"); // the smallest this many
+        QTest::addColumn<double>("u");         // 0: every one the draw can pick
+        QTest::addColumn<int>("grid");
         QTest::addColumn<bool>("under");
-        const int calm = int(FieldKernel::Motion::Calm);
-        const int normal = int(FieldKernel::Motion::Normal);
-        QTest::newRow("16:9, calm") << QSize(1920, 1080) << calm << true;
-        QTest::newRow("21:9, calm") << QSize(2560, 1080) << calm << true;
-        QTest::newRow("4:3, calm") << QSize(1024, 768) << calm << true;
-        QTest::newRow("preview, calm") << QSize(152, 112) << calm << true;
-        QTest::newRow("16:9, normal") << QSize(1920, 1080) << normal << false;
-        QTest::newRow("preview, normal") << QSize(152, 112) << normal << false;
+        const int faster = FieldKernel::calmSlowdown - 1;
+        // The scales where a step faster than calm flashes more than three times.
+        QTest::newRow("21:9, calm") << QSize(2560, 1080) << 0 << 1 << 160.0 << 24 << true;
+        QTest::newRow("21:9, one step faster")
+            << QSize(2560, 1080) << faster << 1 << 160.0 << 24 << false;
+        QTest::newRow("16:9, calm") << QSize(1920, 1080) << 0 << 2 << 0.0 << 48 << true;
+        QTest::newRow("16:9, normal") << QSize(1920, 1080) << 1 << 1 << 160.0 << 48 << false;
+        QTest::newRow("4:3, calm") << QSize(1024, 768) << 0 << 1 << 0.0 << 32 << true;
+        QTest::newRow("9:16, calm") << QSize(1080, 1920) << 0 << 1 << 0.0 << 48 << true;
+        QTest::newRow("preview, calm") << QSize(152, 112) << 0 << 3 << 0.0 << 4 << true;
+        QTest::newRow("preview, normal") << QSize(152, 112) << 1 << 1 << 11.0 << 4 << false;
     }
     void calmStaysUnderThreeFlashes()
     {
         QFETCH(QSize, size);
-        QFETCH(int, motion);
+        QFETCH(int, slowdown);
+        QFETCH(int, radialScales);
+        QFETCH(double, u);
+        QFETCH(int, grid);
         QFETCH(bool, under);
-        // The three smallest radial scales, each with the two smallest of the other.
         const QVector<double> radial = FlashMeter::scalesFor(size.height());
-        const QVector<double> across = FlashMeter::scalesFor(size.width());
+        const QVector<double> across = u > 0 ? QVector<double>{u} : FlashMeter::scalesFor(size.width());
         double most = 0.0, mostRed = 0.0;
-        for (int a = radial.size() - 3; a < radial.size(); ++a) {
-            for (int b = across.size() - 2; b < across.size(); ++b) {
+        for (int a = radial.size() - radialScales; a < radial.size(); ++a) {
+            for (double eachU : across) {
                 FlashMeter::Setup setup;
                 setup.size = size;
                 setup.s = radial.at(a);
-                setup.u = across.at(b);
-                setup.motion = FieldKernel::Motion(motion);
-                setup.frames = 100;
-                setup.grid = std::max(2, std::min(size.width(), size.height()) / 12);
+                setup.u = eachU;
+                setup.motion = FieldKernel::Motion::Calm;
+                setup.slowdown = slowdown;
+                setup.grid = grid;
                 const FlashMeter::Result r = FlashMeter::measure(setup);
                 most = std::max(most, r.mostGeneral);
                 mostRed = std::max(mostRed, r.mostRed);
