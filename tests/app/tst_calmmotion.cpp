@@ -26,54 +26,6 @@ struct Surface
 const Surface glSurface{};
 const Surface imageSurface{"-GL_ARB_framebuffer_object", "1.4"};
 
-// A phase the calm pace reaches at some frame.
-bool isCalmPhase(int phase, int d)
-{
-    const int k = FieldKernel::calmSlowdown;
-    const qint64 frame = (qint64(phase) * k + d - 1) / d;
-    return qint64(d) * frame / k == phase;
-}
-
-// Screenshots of `area` until its phases tell the pace: the normal pace shows only
-// multiples of d; the calm pace shows phases of its own, between them. False, with
-// the reason, when a phase fits neither the expected pace nor time.
-bool showsPace(const XServer &x, const QRect &area, bool calm, QByteArray *why)
-{
-    const int d = FieldKernel::waveStep(area.width());
-    QVector<int> phases;
-    bool between = false;
-    *why = "no frame matched";
-    QImage shot;
-    const bool done = QTest::qWaitFor(
-        [&] {
-            shot = x.screenshot();
-            const FieldOracle::Match m = FieldOracle::findPhase(shot, area, 0, 20000);
-            if (!m.found)
-                return false;
-            const int p = m.frame;
-            if (!phases.isEmpty() && p < phases.last()) {
-                *why = "the phase went back";
-                return true;
-            }
-            if (!phases.contains(p))
-                phases << p;
-            if (calm ? !isCalmPhase(p, d) : p % d != 0) {
-                *why = "phase " + QByteArray::number(p) + " is not one of this pace";
-                return true;
-            }
-            between = between || p % d != 0;
-            return calm ? phases.size() >= 2 && between : phases.size() >= 5;
-        },
-        40000);
-    QByteArray seen;
-    for (int p : phases)
-        seen += ' ' + QByteArray::number(p);
-    *why += " (d " + QByteArray::number(d) + ", phases" + seen + ")";
-    saveTestShot(shot);
-    return done && (calm ? phases.size() >= 2 && between : phases.size() >= 5)
-        && !why->startsWith("the phase") && !why->startsWith("phase ");
-}
-
 // A desktop's settings daemon, as far as the animation switch goes: owns the screen's
 // XSETTINGS selection and publishes Gtk/EnableAnimations 0, while it lives.
 class XSettingsManager
@@ -209,7 +161,7 @@ private slots:
         ZorvelProcess zorvel(env, ZORVEL_EXE, arguments);
         QVERIFY(zorvel.started());
         QByteArray why;
-        QVERIFY2(showsPace(x, area, calm, &why), why + "\n" + zorvel.errorOutput().toLocal8Bit());
+        QVERIFY2(waitForPace(x, area, calm, &why), why + "\n" + zorvel.errorOutput().toLocal8Bit());
 
         if (host)
             QVERIFY(host->command("unmap-host"));
