@@ -49,7 +49,8 @@ bool waitForPace(const XServer &x, const QRect &area, bool calm, QByteArray *why
     bool between = false, wrong = false;
     QImage shot;
     const auto enough = [&] { return calm ? phases.size() >= 2 && between : phases.size() >= 5; };
-    QTest::qWaitFor(
+    // The verdict is in `wrong` and the phases, whether the wait ends early or not.
+    (void)QTest::qWaitFor(
         [&] {
             shot = x.screenshot();
             if (!covers(shot, area))
