@@ -153,7 +153,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     std::printf("| screen | size | motion | most flashes/s | area above 3/s | red: most | "
-                "red: area above 3/s | worst scales (s, u) |\n|---|---|---|---|---|---|---|---|\n");
+                "red: area above 3/s | a worst pair (s, u) |\n|---|---|---|---|---|---|---|---|\n");
     for (int slowdown : slowdowns) {
         for (const Screen &screen : chosen) {
             const Worst w = measureScreen(screen, slowdown, frames, grid, false);
