@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(SystemMotion::reducedIn(folders), reduced);
     }
 
-    // GNOME's, Xfce's and MATE's settings daemons publish GTK's animation switch.
+    // GNOME's and Xfce's settings daemons publish GTK's animation switch there.
     void xsettingsAnimations_data()
     {
         QTest::addColumn<QByteArray>("property");
