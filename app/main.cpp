@@ -1,10 +1,13 @@
 #include "hostwindow.h"
 #include "modetable.h"
+#include "motionchoice.h"
+#include "motionsetting.h"
 #include "qt2.h"
 #include "qtdialogsettings.h"
 #include "qtraster2.h"
 #include "screencover.h"
 #include "surfacechoice.h"
+#include "systemmotion.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -72,6 +75,21 @@ private:
     const bool wasSet;
 };
 
+// Every field of the process moves at the pace chosen here, before any window exists.
+void chooseMotion(bool calmArgument)
+{
+    MotionChoice::Inputs inputs;
+    inputs.calmArgument = calmArgument;
+    inputs.variableSet = !qEnvironmentVariableIsEmpty("ZORVEL_MOTION");
+    inputs.variable = qgetenv("ZORVEL_MOTION");
+    if (!MotionChoice::variableDecides(inputs))
+        inputs.systemReduced = SystemMotion::reduced();
+    const MotionChoice::Choice choice = MotionChoice::choose(inputs);
+    if (!choice.warning.isEmpty())
+        std::fputs(choice.warning.constData(), stderr);
+    MotionSetting::set(choice.motion);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -79,7 +97,8 @@ int main(int argc, char *argv[])
     AutolaunchGuard busGuard;
     QApplication application(argc, argv);
     busGuard.release();
-    const QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments();
+    chooseMotion(MotionChoice::takeCalmArgument(&arguments));
     std::unique_ptr<QtDialogSettings> settingsDialog;
     std::unique_ptr<ScreenCover> fullScreenWindows;
     std::unique_ptr<QWidget> preview;

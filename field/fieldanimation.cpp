@@ -2,6 +2,7 @@
 
 #include "fieldkernel.h"
 #include "heightfield.h"
+#include "motionsetting.h"
 
 #include <QImage>
 #include <QThread>
@@ -46,7 +47,8 @@ void FieldAnimation::draw(QImage &image, int counter, int surfaceWidth)
     frame.width = std::min({surfaceWidth, image.width(), fieldWidth});
     frame.height = std::min(image.height(), int(field.size()));
     // The frame's phase: the one place that decides how far the wave has moved.
-    frame.phase = FieldKernel::wavePhase(FieldKernel::waveStep(surfaceWidth), counter);
+    frame.phase = FieldKernel::motionPhase(FieldKernel::waveStep(surfaceWidth), counter,
+                                           MotionSetting::current());
     frame.pixels = image.bits();
     frame.stride = image.bytesPerLine();
     frame.radialScale = scale;

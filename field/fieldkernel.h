@@ -28,6 +28,22 @@ int waveStep(int width);
 // d * frame as a 32-bit product that wraps instead of overflowing.
 int wavePhase(int step, int frame);
 
+// How fast the wave travels. Calm motion is the same field at a slower pace, for
+// viewers who are sensitive to flashing (doc/flashes.md).
+enum class Motion { Normal, Calm };
+
+// Calm motion moves the wave this many times more slowly: the smallest whole slow-down
+// that keeps every size and scale under three flashes a second (doc/flashes.md).
+constexpr int calmSlowdown = 4;
+
+// The phase at `frame` when the wave moves step / slowdown rows a frame: the normal
+// phase divided by `slowdown`, truncated, so each frame is still a frame of the field
+// at a whole phase. Wraps to 32 bits as wavePhase does; slowdown 1 is wavePhase.
+int slowedPhase(int step, int frame, int slowdown);
+
+// The phase for a motion: wavePhase, or slowedPhase by calmSlowdown.
+int motionPhase(int step, int frame, Motion motion);
+
 // The wave's offset for row i at phase p; 0.5 when the radial scale is zero.
 double rowOffset(int row, int phase, double s);
 

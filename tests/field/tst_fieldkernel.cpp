@@ -204,6 +204,37 @@ private slots:
         QCOMPARE(FieldKernel::wavePhase(20, INT_MIN), 0);
     }
 
+    // Calm motion shows the same field at a slower pace: every calmSlowdown-th calm
+    // frame is a normal frame, and the phase never steps back or jumps ahead.
+    void calmPace_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("firstFrame");
+        for (int width : {99, 152, 640, 1920, 2560})
+            for (int first : {0, 1000, 400000000, INT_MAX - 40})
+                QTest::addRow("%d wide from %d", width, first) << width << first;
+    }
+    void calmPace()
+    {
+        QFETCH(int, width);
+        QFETCH(int, firstFrame);
+        const int k = FieldKernel::calmSlowdown;
+        QVERIFY(k > 1);
+        const int d = FieldKernel::waveStep(width);
+        using FieldKernel::Motion;
+        for (int c = firstFrame; c < firstFrame + 30; ++c) {
+            QCOMPARE(FieldKernel::motionPhase(d, c, Motion::Normal), FieldKernel::wavePhase(d, c));
+            const int calm = FieldKernel::motionPhase(d, c, Motion::Calm);
+            const int next = FieldKernel::motionPhase(d, c + 1, Motion::Calm);
+            // Unsigned differences: the phase wraps as the normal one does.
+            const uint step = uint(next) - uint(calm);
+            QVERIFY2(step <= uint(d + k - 1) / uint(k), QByteArray::number(step));
+            QCOMPARE(uint(FieldKernel::motionPhase(d, c + k, Motion::Calm)) - uint(calm), uint(d));
+            if (c % k == 0)
+                QCOMPARE(calm, FieldKernel::wavePhase(d, c / k));
+        }
+    }
+
     void rowMatchesFormula()
     {
         const QtColorRamp ramp = QtColorRamp::fieldRamp();

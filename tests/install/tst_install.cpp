@@ -103,9 +103,14 @@ private slots:
 
         QStringList commandArgs;
         QString description;
+        QStringList checkboxes;
         while (xml.readNextStartElement()) {
             if (xml.name() == QLatin1String("command"))
                 commandArgs << xml.attributes().value("arg").toString();
+            // xscreensaver-settings shows a checkbox that adds its arg-set when ticked.
+            if (xml.name() == QLatin1String("boolean"))
+                checkboxes << xml.attributes().value("_label").toString() + ": "
+                        + xml.attributes().value("arg-set").toString();
             if (xml.name() == QLatin1String("_description"))
                 description = xml.readElementText().trimmed();
             else
@@ -113,6 +118,7 @@ private slots:
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
         QCOMPARE(commandArgs, QStringList{"--root"});
+        QCOMPARE(checkboxes, QStringList{"Calm motion: --calm"});
         QVERIFY(description.size() > 40);
     }
 

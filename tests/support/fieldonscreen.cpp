@@ -1,5 +1,6 @@
 #include "fieldonscreen.h"
 
+#include "fieldkernel.h"
 #include "testshots.h"
 
 #include <QtTest>
@@ -39,7 +40,48 @@ bool covers(const QImage &shot, const QRect &area)
     return !shot.isNull() && QRect(QPoint(0, 0), shot.size()).contains(area);
 }
 
+// A phase that the calm pace reaches at some frame.
+bool isCalmPhase(int phase, int d)
+{
+    const int k = FieldKernel::calmSlowdown;
+    const qint64 frame = (qint64(phase) * k + d - 1) / d;
+    return qint64(d) * frame / k == phase;
+}
+
 } // namespace
+
+bool waitForPace(const XServer &x, const QRect &area, bool calm, QByteArray *why)
+{
+    const int d = FieldKernel::waveStep(area.width());
+    QVector<int> phases;
+    bool between = false, wrong = false;
+    QImage shot;
+    const auto enough = [&] { return calm ? phases.size() >= 2 && between : phases.size() >= 5; };
+    // The verdict is in `wrong` and the phases, whether the wait ends early or not.
+    (void)QTest::qWaitFor(
+        [&] {
+            shot = x.screenshot();
+            if (!covers(shot, area))
+                return false;
+            const FieldOracle::Match m = FieldOracle::findPhase(shot, area, 0, 20000);
+            if (!m.found)
+                return false;
+            const int p = m.frame;
+            wrong = (!phases.isEmpty() && p < phases.last())
+                || (calm ? !isCalmPhase(p, d) : p % d != 0);
+            if (!phases.contains(p))
+                phases << p;
+            between = between || p % d != 0;
+            return wrong || enough();
+        },
+        40000);
+    saveTestShot(shot);
+    *why = QByteArray(wrong ? "a phase not of the " : "too few phases for the ")
+        + (calm ? "calm" : "normal") + " pace: d " + QByteArray::number(d) + ", phases";
+    for (int p : phases)
+        *why += ' ' + QByteArray::number(p);
+    return !wrong && enough();
+}
 
 bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match,
                   const FieldSearch &search)

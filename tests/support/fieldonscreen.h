@@ -38,5 +38,11 @@ bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match
 bool waitForScaledField(const XServer &x, const QRect &deviceArea, qreal ratio, QByteArray *why,
                         const QString &shotName = QString());
 
+// Takes screenshots of `x` until the wave phases that `area` shows, each an exact
+// frame, tell its pace: the normal pace shows only multiples of its step d, the calm
+// pace phases of its own between them. False, with what was seen in `why`, when a
+// phase does not fit the pace expected or the pace does not show in time.
+bool waitForPace(const XServer &x, const QRect &area, bool calm, QByteArray *why);
+
 // For a failed match's message.
 QByteArray mismatchText(const FieldOracle::Match &match);

@@ -22,11 +22,15 @@ QRgb mix(QRgb a, QRgb b, double f)
     return QRgb(r << 16 | g << 8 | bl);
 }
 
+double offsetAtPhase(int i, double s, int p)
+{
+    return std::sin((i + double(p)) / s) * 0.125 + 0.5;
+}
+
 double offset(int i, int w, double s, int c)
 {
     const int d = w / 100 + 1;
-    const int p = int(uint32_t(d) * uint32_t(c));
-    return std::sin((i + double(p)) / s) * 0.125 + 0.5;
+    return offsetAtPhase(i, s, int(uint32_t(d) * uint32_t(c)));
 }
 
 QRgb colourOf(const QVector<QRgb> &t, double o, double f)
@@ -118,7 +122,12 @@ Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFram
     return findFrame(shot, area, minFrame, maxFrame, 0xffffff);
 }
 
-Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFrame, QRgb bits)
+namespace {
+
+// Scales and a k in [minK, maxK] whose frame, the wave at phaseOf(k), equals `shot`
+// inside `area`; the match's frame is k.
+template <class PhaseOf>
+Match search(const QImage &shot, const QRect &area, int minK, int maxK, QRgb bits, PhaseOf phaseOf)
 {
     const auto sameColour = [bits](QRgb a, QRgb b) { return ((a ^ b) & bits) == 0; };
     const QVector<QRgb> t = table();
@@ -133,10 +142,11 @@ Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFram
         const double s = h / sd;
         for (int ud = 10; ud < 20; ++ud) {
             const double u = w / ud;
-            for (int c = minFrame; c <= maxFrame; ++c) {
+            for (int c = minK; c <= maxK; ++c) {
+                const int p = phaseOf(c);
                 bool probe = true;
                 for (int i : probeRows) {
-                    const double o = offset(i, w, s, c);
+                    const double o = offsetAtPhase(i, s, p);
                     for (int j = 0; j < probeCols && probe; ++j)
                         probe = sameColour(at(i, j), colourOf(t, o, height(i, j, s, u)));
                     if (!probe)
@@ -146,7 +156,7 @@ Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFram
                     continue;
                 int bad = 0;
                 for (int i = 0; i < h; ++i) {
-                    const double o = offset(i, w, s, c);
+                    const double o = offsetAtPhase(i, s, p);
                     for (int j = 0; j < w; ++j)
                         bad += !sameColour(at(i, j), colourOf(t, o, height(i, j, s, u)));
                 }
@@ -158,6 +168,20 @@ Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFram
         }
     }
     return best;
+}
+
+} // namespace
+
+Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFrame, QRgb bits)
+{
+    const uint32_t d = uint32_t(area.width() / 100 + 1);
+    return search(shot, area, minFrame, maxFrame, bits,
+                  [d](int c) { return int(d * uint32_t(c)); });
+}
+
+Match findPhase(const QImage &shot, const QRect &area, int minPhase, int maxPhase)
+{
+    return search(shot, area, minPhase, maxPhase, 0xffffff, [](int p) { return p; });
 }
 
 } // namespace FieldOracle

@@ -54,4 +54,8 @@ Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFram
 // 5, 6 and 5 bits, whose pixels keep the top bits of each channel.
 Match findFrame(const QImage &shot, const QRect &area, int minFrame, int maxFrame, QRgb bits);
 
+// The same for a wave at any phase in [minPhase, maxPhase], whatever pace brought it
+// there; the match's frame is the phase.
+Match findPhase(const QImage &shot, const QRect &area, int minPhase, int maxPhase);
+
 } // namespace FieldOracle

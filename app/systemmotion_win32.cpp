@@ -1,0 +1,26 @@
+#include "systemmotion.h"
+
+#include <windows.h>
+
+namespace SystemMotion {
+
+bool reduced()
+{
+    // Settings > Accessibility > Visual effects > Animation effects.
+    BOOL animations = TRUE;
+    if (!SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animations, 0))
+        return false;
+    return animations == FALSE;
+}
+
+bool reducedInXSettings(const QByteArray &)
+{
+    return false;
+}
+
+bool reducedIn(const QStringList &)
+{
+    return false;
+}
+
+} // namespace SystemMotion

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "fieldkernel.h"
+
+// The motion every colour field of this process shows. The choice is the viewer's,
+// not a window's, and all screens and the dialog's preview must agree: main sets it
+// once, before any window exists, and each frame reads it where its phase is computed.
+namespace MotionSetting {
+
+FieldKernel::Motion current();
+void set(FieldKernel::Motion motion);
+
+} // namespace MotionSetting
