@@ -42,10 +42,14 @@ private slots:
     {
         QTest::addColumn<SurfaceChoice::Surface>("surface");
         QTest::addColumn<int>("failingFrom");
-        for (const SurfaceChoice::Surface surface : allSurfaces())
-            for (int from : {3, 4})
+        // The image surface loads no OpenGL driver and starts fewer threads: on two
+        // cores its one worker is the third start, the last.
+        for (const SurfaceChoice::Surface surface : allSurfaces()) {
+            const bool gl = surface == SurfaceChoice::Surface::Gl;
+            for (int from : gl ? QVector<int>{3, 4} : QVector<int>{3})
                 QTest::addRow("%s, failing from thread %d", surfaceName(surface), from)
                     << surface << from;
+        }
     }
     void drawsWhenThreadsCannotStart()
     {
