@@ -8,7 +8,7 @@
 set -euo pipefail
 src=$1 dist=$2 winbuild=$3 v=$4
 fail() { echo "FAIL: $*" >&2; exit 1; }
-bash "$src/scripts/deps.sh" diffoscope-minimal >&2
+bash "$src/scripts/deps.sh" release-test >&2
 tmp=$(mktemp -d /var/tmp/zorvel-reproducible.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 # The commit the release was made from, as git archive wrote it into the tarball.
