@@ -40,12 +40,13 @@ msi=$tmp/out.msi
   -D Notices=THIRD-PARTY-NOTICES.txt -D RegValue=regvalue.exe zorvel.wxs)
 
 # What wixl cannot say:
+# - actions that run a program from the Binary table (type 2, deferred 0x400,
+#   impersonated; 0x40 ignores its exit code): packaging/regvalue.c, which
+#   copies a value between HKCU keys with its type. zorvel.wxs tells where they
+#   stand among the others.
 # - a build of the same version replaces its sibling (VersionMax inclusive, 0x200)
 #   rather than stopping with error 1638 or installing beside it (the row is a
 #   key, so it is written anew; the UpgradeCode is zorvel.wxs's).
-# - actions that run a program from the Binary table (type 2, deferred 0x400,
-#   impersonated; 0x40 ignores its exit code): packaging/regvalue.c, which
-#   copies a value between HKCU keys with its type.
 regvalue() { # action sequence condition from to name [ignore]
   echo "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('$1', $((2 + 0x400 + ${7:-0})), \
 'RegValue', '\"$4\" \"$5\" $6')"
