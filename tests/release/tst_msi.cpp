@@ -303,18 +303,35 @@ private slots:
         QCOMPARE(p->traces(), QStringList());
     }
 
-    // ACTIVATE=1 on an installed Zorvel (a maintenance run, as another user of
-    // the machine would make it) activates, and removal puts back what it kept.
+    // ACTIVATE=1 on an installed Zorvel (a maintenance run) activates, and
+    // removal puts back what it kept: for the user who installed it plainly, and
+    // for another user of the machine after the first one activated it at
+    // install. Wine has one user, so the second one's HKCU is made here as theirs
+    // would be: no trace of Zorvel, a screen saver of their own.
+    void activatesWhenInstalled_data()
+    {
+        QTest::addColumn<bool>("firstActivates");
+        QTest::newRow("installed plainly") << false;
+        QTest::newRow("another user") << true;
+    }
     void activatesWhenInstalled()
     {
+        QFETCH(bool, firstActivates);
         std::unique_ptr<Prefix> p;
         QVERIFY(fresh(&p));
-        const QString mine = "C:\\windows\\system32\\mine.scr";
-        QVERIFY(p->setDesktop("SCRNSAVE.EXE", "REG_SZ", mine));
+        QVERIFY(p->setDesktop("SCRNSAVE.EXE", "REG_SZ", "C:\\windows\\system32\\first.scr"));
+        QVERIFY(p->setDesktop("ScreenSaveActive", "REG_SZ", "1"));
+        QStringList install{"/i", Wine::windowsPath(msi), "/qn"};
+        if (firstActivates)
+            install << "ACTIVATE=1";
+        QCOMPARE(p->msiexec(install), 0);
+        if (firstActivates) {
+            QCOMPARE(p->user().value(desktopKey).value("SCRNSAVE.EXE"), zorvelSaver);
+            p->reg({"delete", "HKCU\\Software\\Zorvel", "/f"});
+        }
+        QVERIFY(p->setDesktop("SCRNSAVE.EXE", "REG_SZ", "C:\\windows\\system32\\mine.scr"));
         QVERIFY(p->setDesktop("ScreenSaveActive", "REG_SZ", "0"));
         const auto before = p->user().value(desktopKey);
-        QCOMPARE(p->msiexec({"/i", Wine::windowsPath(msi), "/qn"}), 0);
-        QCOMPARE(p->user().value(desktopKey), before);
 
         QCOMPARE(p->msiexec({"/i", Wine::windowsPath(msi), "/qn", "ACTIVATE=1"}), 0);
         const auto active = p->user().value(desktopKey);
@@ -325,6 +342,24 @@ private slots:
         QCOMPARE(p->msiexec({"/x", Wine::windowsPath(msi), "/qn"}), 0);
         QCOMPARE(p->user().value(desktopKey), before);
         QCOMPARE(p->traces(), QStringList());
+    }
+
+    // Windows weighs a component's condition only when it first installs the
+    // component, and a maintenance run installs none: anything of a user's
+    // behind a condition never reaches a second user, nor the first one later.
+    // Wine weighs conditions every time, so the rows above cannot show this on
+    // their own; the MSI's tables can.
+    void componentsAreUnconditional()
+    {
+        QProcess info;
+        info.start("msiinfo", {"export", msi, "Component"});
+        QVERIFY(info.waitForFinished(30000) && info.exitCode() == 0);
+        const QStringList rows = QString::fromUtf8(info.readAllStandardOutput()).split("\r\n", Qt::SkipEmptyParts);
+        QVERIFY(rows.size() > 3);
+        for (const QString &row : rows.mid(3)) {
+            const QStringList columns = row.split(QLatin1Char('\t'));
+            QVERIFY2(columns.size() == 6 && columns[4].isEmpty(), qPrintable(row));
+        }
     }
 
     // Two different builds of one version (rebuilt with other notices, or a
