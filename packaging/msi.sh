@@ -33,6 +33,8 @@ cp "$here/zorvel.wxs" "$tmp/"
 # The installer's own helper, with no path or time in it.
 (cd "$here" && x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Werror -Os -s -municode \
   -Wl,--no-insert-timestamp -o "$tmp/regvalue.exe" regvalue.c)
+# Signed like Zorvel.scr when a release is signed (doc/releasing.md).
+if [ -n "${ZORVEL_SIGN_PFX:-}" ]; then bash "$here/sign.sh" "$tmp/regvalue.exe"; fi
 msi=$tmp/out.msi
 # wixl takes sources relative to the folder it runs in.
 (cd "$tmp" && TZ=UTC "${at[@]}" wixl -a x64 -o out.msi -D Version="$numeric" -D Name="$name" \
