@@ -66,4 +66,5 @@ cmp -s "$tmp/changelog" <(bash "$src/packaging/debchangelog.sh" "$src/CHANGELOG.
   || fail "$deb's changelog is not CHANGELOG.md's"
 [ "$(head -1 "$tmp/changelog")" = "zorvel ($v) unstable; urgency=medium" ] \
   || fail "$deb's changelog begins with $(head -1 "$tmp/changelog"), not version $v"
+! awk 'length > 80' "$tmp/changelog" | grep . || fail "$deb's changelog has lines over 80 columns (above)"
 echo "downloads complete: $zip $msi $deb $tarball"
