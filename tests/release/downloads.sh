@@ -59,7 +59,7 @@ tar -xzf "$tarball" -C "$tmp/src"
   || fail "$tarball has modes $(tar -tvzf "$tarball" | awk '{print $1}' | sort -u | tr '\n' ' ')"
 
 # The notes and the Debian changelog are the version's entry in CHANGELOG.md.
-cmp -s RELEASE-NOTES.md <(awk -v v="$v" '/^## / { on = ($2 == v) } on' "$src/CHANGELOG.md") \
+cmp -s RELEASE-NOTES.md <(printf '%s\n' "$(awk -v v="$v" '/^## / { on = ($2 == v) } on' "$src/CHANGELOG.md")") \
   || fail "RELEASE-NOTES.md is not the entry for $v in CHANGELOG.md"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/zorvel/changelog.gz | gzip -dc >"$tmp/changelog"
 cmp -s "$tmp/changelog" <(bash "$src/packaging/debchangelog.sh" "$src/CHANGELOG.md") \
