@@ -68,6 +68,10 @@ commit=$(git rev-parse HEAD)
 export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct "$commit")
 export TZ=UTC LC_ALL=C.UTF-8
 umask 022
+# No compiler cache: an object cached from another folder carries that folder's
+# build (a release made with ccache gave another Linux program than one without).
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+export CCACHE_DISABLE=1
 
 mkdir -p "$dist"
 find "$dist" -mindepth 1 -maxdepth 1 -type f \( "${ours[@]}" \) -delete
