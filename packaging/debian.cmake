@@ -3,15 +3,17 @@
 # dependencies are read from the binary by dpkg-shlibdeps.
 
 # Debian's policy asks every package for these two under its doc folder; the
-# package is native (no Debian revision), hence changelog.gz.
+# package is native (no Debian revision), hence changelog.gz. The changelog is
+# CHANGELOG.md's, rewritten in Debian's form.
 set(zorvel_doc ${CMAKE_INSTALL_DATADIR}/doc/zorvel)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${zorvel_doc})
-configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in changelog @ONLY)
 set(zorvel_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 add_custom_command(OUTPUT ${zorvel_changelog}
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/debchangelog.sh ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    > ${CMAKE_CURRENT_BINARY_DIR}/changelog
   COMMAND gzip -9n -c ${CMAKE_CURRENT_BINARY_DIR}/changelog > ${zorvel_changelog}
-  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
-  COMMENT "Compressing changelog")
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/debchangelog.sh
+  COMMENT "Writing the Debian changelog from CHANGELOG.md")
 add_custom_target(zorvel_changelog ALL DEPENDS ${zorvel_changelog})
 install(FILES ${zorvel_changelog} DESTINATION ${zorvel_doc})
 

@@ -5,7 +5,7 @@
 # Without a timestamp a signature is valid only as long as the certificate is.
 set -euo pipefail
 : "${ZORVEL_SIGN_PFX:?names the PKCS#12 file with the code-signing certificate and its key}"
-bash "$(dirname "$0")/../scripts/deps.sh" osslsigncode >&2
+bash "$(dirname "$0")/../scripts/deps.sh" sign >&2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 opts=(-pkcs12 "$ZORVEL_SIGN_PFX" -h sha256 -n Zorvel)

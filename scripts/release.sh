@@ -5,9 +5,13 @@
 #   zorvel_<version>_amd64.deb        the Debian package
 #   zorvel-<version>.tar.gz           the source of the commit
 #   SHA256SUMS
+#   RELEASE-NOTES.md                  the version's entry in CHANGELOG.md
 # Everything is built afresh, with the commit's date as SOURCE_DATE_EPOCH, so that
 # another clone of the same commit gives the same bytes (doc/releasing.md).
-#   --allow-dirty  build even with uncommitted changes; the version says "dirty"
+# The folder may hold an earlier release, whose files go; anything else in it
+# and the script refuses to start.
+#   --allow-dirty  build even with uncommitted changes; the version says
+#                  "~dirty", which sorts below the release itself
 # With ZORVEL_SIGN_PFX (and ZORVEL_SIGN_PASSWORD) naming a code-signing
 # certificate, Zorvel.scr and the MSI are signed; ZORVEL_SIGN_TIMESTAMP_URL adds a
 # timestamp.
@@ -22,6 +26,19 @@ for arg in "$@"; do
   esac
 done
 
+# The files a release writes, and no others, are ever removed from $dist: a
+# mistyped ZORVEL_DIST_DIR (the home folder, say) must cost nobody their files.
+ours=(-name 'Zorvel-*-windows-x64.zip' -o -name 'Zorvel-*-x64.msi' -o -name 'zorvel_*_amd64.deb'
+      -o -name 'zorvel-*.tar.gz' -o -name SHA256SUMS -o -name RELEASE-NOTES.md)
+if [ -e "$dist" ] || [ -L "$dist" ]; then
+  [ -d "$dist" ] || { echo "release.sh: $dist is not a folder" >&2; exit 1; }
+  other=$(find "$dist" -mindepth 1 -maxdepth 1 -not \( -type f \( "${ours[@]}" \) \) -print -quit)
+  if [ -n "$other" ]; then
+    echo "release.sh: $dist holds ${other##*/}, which a release does not write; name an empty or new folder in ZORVEL_DIST_DIR" >&2
+    exit 1
+  fi
+fi
+
 cd "$root"
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   if [ "$dirty" = 0 ]; then
@@ -35,22 +52,29 @@ else
   dirty=0
 fi
 
-bash scripts/deps.sh build package windows
-bash scripts/deps.sh git zip strip-nondeterminism wixl msitools faketime osslsigncode
+bash scripts/deps.sh build package windows release
 
 version=$(sed -n 's/^project(Zorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "release.sh: no version in CMakeLists.txt" >&2; exit 1; }
-# The MSI's ProductVersion must stay numeric; the file names and the package say it.
+# The users' account of the version, CHANGELOG.md's entry, is its notes.
+notes=$(awk -v v="$version" '/^## / { on = ($2 == v) } on' CHANGELOG.md)
+[ -n "$notes" ] || { echo "release.sh: CHANGELOG.md has no entry \"## $version\"" >&2; exit 1; }
+# Everywhere the version is shown, a dirty build says so; "~" sorts it below the
+# release in dpkg, and the MSI shows it in its name (its version stays numeric).
 name=$version
-[ "$dirty" = 1 ] && name=$version+dirty
+[ "$dirty" = 1 ] && name=$version~dirty
 # Everything from this commit, even if HEAD moves while the release is built.
 commit=$(git rev-parse HEAD)
 export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct "$commit")
 export TZ=UTC LC_ALL=C.UTF-8
 umask 022
+# No compiler cache: an object cached from another folder carries that folder's
+# build (a release made with ccache gave another Linux program than one without).
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+export CCACHE_DISABLE=1
 
-rm -rf "$dist"
 mkdir -p "$dist"
+find "$dist" -mindepth 1 -maxdepth 1 -type f \( "${ours[@]}" \) -delete
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -80,7 +104,7 @@ touch -d "@$SOURCE_DATE_EPOCH" "$work/win"/*
 strip-nondeterminism -t zip "$zip" >/dev/null
 
 msi=$dist/Zorvel-$name-x64.msi
-bash packaging/msi.sh "$msi" "$version" "$work/win/Zorvel.scr" "$work/win/LICENSE.txt" \
+bash packaging/msi.sh "$msi" "$name" "$work/win/Zorvel.scr" "$work/win/LICENSE.txt" \
   "$work/win/THIRD-PARTY-NOTICES.txt"
 if [ -n "${ZORVEL_SIGN_PFX:-}" ]; then
   bash packaging/sign.sh "$msi"
@@ -96,21 +120,26 @@ deb=$(ZORVEL_BUILD_DIR=$linbuild bash scripts/package.sh -DZORVEL_REPRODUCIBLE=O
 cp "$deb" "$dist/zorvel_${name}_amd64.deb"
 
 # The source: the commit as git has it (its date on every file), and, for a dirty
-# build, the work tree's tracked files as they are.
+# build, the work tree's tracked files as they are. The releaser's own git
+# settings stay out: line endings (core.autocrlf, core.eol, a global attributes
+# file) and the modes (tar.umask) are pinned, so the bytes are the commit's.
 tarball=$dist/zorvel-$name.tar.gz
+pinned=(git -c core.autocrlf=false -c core.eol=lf -c core.attributesFile=/dev/null -c tar.umask=0022)
 if [ "$dirty" = 1 ]; then
-  tree=$(git stash create || true)
+  tree=$("${pinned[@]}" stash create || true)
   tree=${tree:-$commit}
 else
   tree=$commit
 fi
-git archive --format=tar --prefix="zorvel-$name/" "$tree" | gzip -9n >"$tarball"
+"${pinned[@]}" archive --format=tar --prefix="zorvel-$name/" "$tree" | gzip -9n >"$tarball"
+printf '%s\n' "$notes" >"$dist/RELEASE-NOTES.md"
 
 cd "$dist"
 files=(Zorvel-$name-windows-x64.zip Zorvel-$name-x64.msi zorvel_${name}_amd64.deb zorvel-$name.tar.gz)
 chmod 644 "${files[@]}"
 sha256sum "${files[@]}" >SHA256SUMS
-for f in "${files[@]}" SHA256SUMS; do
+chmod 644 RELEASE-NOTES.md
+for f in "${files[@]}" SHA256SUMS RELEASE-NOTES.md; do
   printf '%-36s %10s bytes\n' "$f" "$(stat -c %s "$f")"
 done
 echo "in $dist"

@@ -7,8 +7,7 @@ set -euo pipefail
 cache=${ZORVEL_CACHE:-/var/cache/zorvel}
 triple=x86_64-w64-mingw32
 
-bash "$(dirname "$0")/deps.sh" dpkg-dev g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
-  binutils-mingw-w64-x86-64 perl python3 make >&2
+bash "$(dirname "$0")/deps.sh" windows >&2
 
 # The source of the very qtbase the Linux build uses.
 version=$(dpkg-query -W -f='${source:Version}' libqt5core5a)

@@ -51,4 +51,20 @@ for f in LICENSE THIRD-PARTY-NOTICES.txt scripts/release.sh scripts/winqt.sh scr
 done
 [ "$(tar -tvzf "$tarball" --numeric-owner | awk '{print $2}' | sort -u)" = 0/0 ] \
   || fail "$tarball holds files not owned by root"
+# As committed, whatever the releaser's git settings: no CR LF, fixed modes.
+mkdir "$tmp/src"
+tar -xzf "$tarball" -C "$tmp/src"
+! grep -rlI $'\r$' "$tmp/src" >"$tmp/crlf" || fail "$tarball has CR LF in $(head -3 "$tmp/crlf")"
+[ "$(tar -tvzf "$tarball" | awk '{print $1}' | sort -u | tr '\n' ' ')" = "-rw-r--r-- -rwxr-xr-x drwxr-xr-x " ] \
+  || fail "$tarball has modes $(tar -tvzf "$tarball" | awk '{print $1}' | sort -u | tr '\n' ' ')"
+
+# The notes and the Debian changelog are the version's entry in CHANGELOG.md.
+cmp -s RELEASE-NOTES.md <(printf '%s\n' "$(awk -v v="$v" '/^## / { on = ($2 == v) } on' "$src/CHANGELOG.md")") \
+  || fail "RELEASE-NOTES.md is not the entry for $v in CHANGELOG.md"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/zorvel/changelog.gz | gzip -dc >"$tmp/changelog"
+cmp -s "$tmp/changelog" <(bash "$src/packaging/debchangelog.sh" "$src/CHANGELOG.md") \
+  || fail "$deb's changelog is not CHANGELOG.md's"
+[ "$(head -1 "$tmp/changelog")" = "zorvel ($v) unstable; urgency=medium" ] \
+  || fail "$deb's changelog begins with $(head -1 "$tmp/changelog"), not version $v"
+! awk 'length > 80' "$tmp/changelog" | grep . || fail "$deb's changelog has lines over 80 columns (above)"
 echo "downloads complete: $zip $msi $deb $tarball"

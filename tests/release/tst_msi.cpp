@@ -62,14 +62,17 @@ public:
     QString system32() const { return wine.prefix() + "/drive_c/windows/system32"; }
     QString programFiles() const { return wine.prefix() + "/drive_c/Program Files/Zorvel"; }
 
-    // The uninstall entries named Zorvel.
+    // The uninstall entries of Zorvel (a build with a version suffix names it).
     QList<QMap<QString, QString>> entries() const
     {
         QList<QMap<QString, QString>> found;
         const Registry registry = machine();
-        for (auto it = registry.begin(); it != registry.end(); ++it)
-            if (it.key().startsWith(uninstallKey) && it.value().value("DisplayName") == "Zorvel")
+        for (auto it = registry.begin(); it != registry.end(); ++it) {
+            const QString name = it.value().value("DisplayName");
+            if (it.key().startsWith(uninstallKey)
+                && (name == "Zorvel" || name.startsWith(QLatin1String("Zorvel ("))))
                 found << it.value();
+        }
         return found;
     }
 
@@ -78,6 +81,17 @@ public:
         return wine.run(x, QStringList{QStringLiteral("msiexec")} + arguments, 180000);
     }
     int reg(const QStringList &arguments) { return wine.run(x, QStringList{"reg"} + arguments); }
+
+    // The user's screen saver as a case wants it: each value with its type
+    // (REG_SZ, REG_EXPAND_SZ, REG_DWORD), or absent where the data is null.
+    bool setDesktop(const QString &name, const QString &type, const QString &data)
+    {
+        if (data.isNull()) {
+            reg({"delete", "HKCU\\Control Panel\\Desktop", "/v", name, "/f"});
+            return !user().value(desktopKey).contains(name);
+        }
+        return reg({"add", "HKCU\\Control Panel\\Desktop", "/v", name, "/t", type, "/d", data, "/f"}) == 0;
+    }
 
     // Every trace of Zorvel in the prefix's registry and files.
     QStringList traces() const
@@ -102,6 +116,33 @@ public:
     Wine wine;
     XServer x;
 };
+
+// Values as user.reg writes them: the type is part of the text.
+const QString zorvelSaver = QStringLiteral("C:\\windows\\system32\\Zorvel.scr");
+
+// An MSI made by packaging/msi.sh from the release's files, as another build
+// makes one: another version, or the same version with other notices.
+QString buildMsi(const QTemporaryDir &dir, const QString &version, const QByteArray &moreNotices = {})
+{
+    const QString files = dir.filePath("files-" + version);
+    QProcess unzip;
+    unzip.start("unzip", {"-q", "-o", zip, "-d", files});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
+        return QString();
+    if (!moreNotices.isEmpty()) {
+        QFile notices(files + "/THIRD-PARTY-NOTICES.txt");
+        if (!notices.open(QIODevice::Append) || notices.write(moreNotices) != moreNotices.size())
+            return QString();
+    }
+    const QString out = dir.filePath("Zorvel-" + version + ".msi");
+    QProcess build;
+    build.setProcessChannelMode(QProcess::ForwardedChannels);
+    build.start("bash", {ZORVEL_SOURCE_DIR "/packaging/msi.sh", out, version, files + "/Zorvel.scr",
+                         files + "/LICENSE.txt", files + "/THIRD-PARTY-NOTICES.txt"});
+    if (!build.waitForFinished(120000) || build.exitCode() != 0)
+        return QString();
+    return out;
+}
 
 } // namespace
 
@@ -164,38 +205,202 @@ private slots:
     }
 
     // Activation, and removal putting back what the user had: a screen saver of
-    // their own, or none at all.
+    // their own, or none at all, each value with its type and its very text
+    // (REG_EXPAND_SZ not expanded, a DWORD still a DWORD).
     void activatesAndRemovalRestores_data()
     {
+        QTest::addColumn<QString>("saverType");
         QTest::addColumn<QString>("previousSaver");
+        QTest::addColumn<QString>("activeType");
         QTest::addColumn<QString>("previousActive");
-        QTest::newRow("none before") << QString() << QString();
-        QTest::newRow("another before") << "C:\\windows\\system32\\other.scr" << "0";
+        QTest::newRow("none before") << "REG_SZ" << QString() << "REG_SZ" << QString();
+        QTest::newRow("another before")
+            << "REG_SZ" << "C:\\windows\\system32\\other.scr" << "REG_SZ" << "0";
+        QTest::newRow("expandable saver, DWORD switch")
+            << "REG_EXPAND_SZ" << "%SystemRoot%\\system32\\Other.scr" << "REG_DWORD" << "0";
     }
     void activatesAndRemovalRestores()
     {
+        QFETCH(QString, saverType);
         QFETCH(QString, previousSaver);
+        QFETCH(QString, activeType);
         QFETCH(QString, previousActive);
         std::unique_ptr<Prefix> p;
         QVERIFY(fresh(&p));
         // A fresh prefix may hold either value; the case decides.
-        p->reg({"delete", "HKCU\\Control Panel\\Desktop", "/v", "SCRNSAVE.EXE", "/f"});
-        p->reg({"delete", "HKCU\\Control Panel\\Desktop", "/v", "ScreenSaveActive", "/f"});
-        if (!previousSaver.isEmpty()) {
-            QCOMPARE(p->reg({"add", "HKCU\\Control Panel\\Desktop", "/v", "SCRNSAVE.EXE", "/t",
-                             "REG_SZ", "/d", previousSaver, "/f"}), 0);
-            QCOMPARE(p->reg({"add", "HKCU\\Control Panel\\Desktop", "/v", "ScreenSaveActive", "/t",
-                             "REG_SZ", "/d", previousActive, "/f"}), 0);
-        }
+        QVERIFY(p->setDesktop("SCRNSAVE.EXE", saverType, previousSaver));
+        QVERIFY(p->setDesktop("ScreenSaveActive", activeType, previousActive));
         const auto before = p->user().value(desktopKey);
+        if (saverType == "REG_EXPAND_SZ")
+            QCOMPARE(before.value("SCRNSAVE.EXE"), QStringLiteral("str(2):\"%SystemRoot%\\\\system32\\\\Other.scr\""));
 
         QCOMPARE(p->msiexec({"/i", Wine::windowsPath(msi), "/qn", "ACTIVATE=1"}), 0);
         const auto active = p->user().value(desktopKey);
-        QCOMPARE(active.value("SCRNSAVE.EXE"), QStringLiteral("C:\\windows\\system32\\Zorvel.scr"));
+        QCOMPARE(active.value("SCRNSAVE.EXE"), zorvelSaver);
         QCOMPARE(active.value("ScreenSaveActive"), QStringLiteral("1"));
 
         QCOMPARE(p->msiexec({"/x", Wine::windowsPath(msi), "/qn"}), 0);
         QCOMPARE(p->user().value(desktopKey), before);
+        QCOMPARE(p->traces(), QStringList());
+    }
+
+    // What the user chose after the activation stays theirs through a removal
+    // or an upgrade; what is still Zorvel's own is put back, or stays activated.
+    void laterChoiceSurvives_data()
+    {
+        QTest::addColumn<QString>("change"); // after the activation
+        QTest::addColumn<QString>("then");   // removal or upgrade
+        QTest::addColumn<QString>("saver");  // afterwards; "zorvel" for its path
+        QTest::addColumn<QString>("active");
+        const QString mine = "C:\\windows\\system32\\mine.scr";
+        const QString chosen = "C:\\windows\\system32\\chosen.scr";
+        QTest::newRow("another saver, removal") << "saver" << "removal" << chosen << "1";
+        QTest::newRow("another saver, upgrade") << "saver" << "upgrade" << chosen << "1";
+        QTest::newRow("saving off, removal") << "off" << "removal" << mine << "0";
+        QTest::newRow("saving off, upgrade") << "off" << "upgrade" << "zorvel" << "0";
+        QTest::newRow("unchanged, upgrade") << "none" << "upgrade" << "zorvel" << "1";
+    }
+    void laterChoiceSurvives()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, then);
+        QFETCH(QString, saver);
+        QFETCH(QString, active);
+        std::unique_ptr<Prefix> p;
+        QVERIFY(fresh(&p));
+        const QString mine = "C:\\windows\\system32\\mine.scr";
+        QVERIFY(p->setDesktop("SCRNSAVE.EXE", "REG_SZ", mine));
+        QVERIFY(p->setDesktop("ScreenSaveActive", "REG_SZ", "1"));
+        QCOMPARE(p->msiexec({"/i", Wine::windowsPath(msi), "/qn", "ACTIVATE=1"}), 0);
+        QCOMPARE(p->user().value(desktopKey).value("SCRNSAVE.EXE"), zorvelSaver);
+
+        if (change == "saver")
+            QVERIFY(p->setDesktop("SCRNSAVE.EXE", "REG_SZ", "C:\\windows\\system32\\chosen.scr"));
+        else if (change == "off")
+            QVERIFY(p->setDesktop("ScreenSaveActive", "REG_SZ", "0"));
+
+        QTemporaryDir dir;
+        QString installed = msi;
+        if (then == "upgrade") {
+            installed = buildMsi(dir, ZORVEL_NEWER_VERSION);
+            QVERIFY(!installed.isEmpty());
+            QCOMPARE(p->msiexec({"/i", Wine::windowsPath(installed), "/qn"}), 0);
+            QCOMPARE(p->entries().size(), 1);
+        } else {
+            QCOMPARE(p->msiexec({"/x", Wine::windowsPath(msi), "/qn"}), 0);
+        }
+        auto desktop = p->user().value(desktopKey);
+        QCOMPARE(desktop.value("SCRNSAVE.EXE"), saver == "zorvel" ? zorvelSaver : saver);
+        QCOMPARE(desktop.value("ScreenSaveActive"), active);
+
+        if (then == "upgrade") {
+            // The newer one's removal: the same rule once more, and no traces.
+            QCOMPARE(p->msiexec({"/x", Wine::windowsPath(installed), "/qn"}), 0);
+            desktop = p->user().value(desktopKey);
+            QCOMPARE(desktop.value("SCRNSAVE.EXE"), saver == "zorvel" ? mine : saver);
+            QCOMPARE(desktop.value("ScreenSaveActive"), active);
+        }
+        QCOMPARE(p->traces(), QStringList());
+    }
+
+    // ACTIVATE=1 on an installed Zorvel (a maintenance run) activates, and
+    // removal puts back what it kept: for the user who installed it plainly, and
+    // for another user of the machine after the first one activated it at
+    // install. Wine has one user, so the second one's HKCU is made here as theirs
+    // would be: no trace of Zorvel, a screen saver of their own.
+    void activatesWhenInstalled_data()
+    {
+        QTest::addColumn<bool>("firstActivates");
+        QTest::newRow("installed plainly") << false;
+        QTest::newRow("another user") << true;
+    }
+    void activatesWhenInstalled()
+    {
+        QFETCH(bool, firstActivates);
+        std::unique_ptr<Prefix> p;
+        QVERIFY(fresh(&p));
+        QVERIFY(p->setDesktop("SCRNSAVE.EXE", "REG_SZ", "C:\\windows\\system32\\first.scr"));
+        QVERIFY(p->setDesktop("ScreenSaveActive", "REG_SZ", "1"));
+        QStringList install{"/i", Wine::windowsPath(msi), "/qn"};
+        if (firstActivates)
+            install << "ACTIVATE=1";
+        QCOMPARE(p->msiexec(install), 0);
+        if (firstActivates) {
+            QCOMPARE(p->user().value(desktopKey).value("SCRNSAVE.EXE"), zorvelSaver);
+            p->reg({"delete", "HKCU\\Software\\Zorvel", "/f"});
+        }
+        QVERIFY(p->setDesktop("SCRNSAVE.EXE", "REG_SZ", "C:\\windows\\system32\\mine.scr"));
+        QVERIFY(p->setDesktop("ScreenSaveActive", "REG_SZ", "0"));
+        const auto before = p->user().value(desktopKey);
+
+        QCOMPARE(p->msiexec({"/i", Wine::windowsPath(msi), "/qn", "ACTIVATE=1"}), 0);
+        const auto active = p->user().value(desktopKey);
+        QCOMPARE(active.value("SCRNSAVE.EXE"), zorvelSaver);
+        QCOMPARE(active.value("ScreenSaveActive"), QStringLiteral("1"));
+        QCOMPARE(p->entries().size(), 1);
+
+        QCOMPARE(p->msiexec({"/x", Wine::windowsPath(msi), "/qn"}), 0);
+        QCOMPARE(p->user().value(desktopKey), before);
+        QCOMPARE(p->traces(), QStringList());
+    }
+
+    // Windows weighs a component's condition only when it first installs the
+    // component, and a maintenance run installs none: anything of a user's
+    // behind a condition never reaches a second user, nor the first one later.
+    // Wine weighs conditions every time, so the rows above cannot show this on
+    // their own; the MSI's tables can.
+    void componentsAreUnconditional()
+    {
+        QProcess info;
+        info.start("msiinfo", {"export", msi, "Component"});
+        QVERIFY(info.waitForFinished(30000) && info.exitCode() == 0);
+        const QStringList rows = QString::fromUtf8(info.readAllStandardOutput()).split("\r\n", Qt::SkipEmptyParts);
+        QVERIFY(rows.size() > 3);
+        for (const QString &row : rows.mid(3)) {
+            const QStringList columns = row.split(QLatin1Char('\t'));
+            QVERIFY2(columns.size() == 6 && columns[4].isEmpty(), qPrintable(row));
+        }
+    }
+
+    // Two different builds of one version (rebuilt with other notices, or a
+    // dirty one): each installs over the other as an upgrade would, leaves one
+    // entry, and the dirty one says so in its name.
+    void siblingOfSameVersionReplaces_data()
+    {
+        QTest::addColumn<QString>("siblingVersion");
+        QTest::addColumn<QString>("siblingName");
+        QTest::newRow("rebuilt") << version << "Zorvel";
+        QTest::newRow("dirty") << version + "~dirty" << "Zorvel (" + version + "~dirty)";
+    }
+    void siblingOfSameVersionReplaces()
+    {
+        QFETCH(QString, siblingVersion);
+        QFETCH(QString, siblingName);
+        std::unique_ptr<Prefix> p;
+        QVERIFY(fresh(&p));
+        QVERIFY(p->setDesktop("SCRNSAVE.EXE", "REG_SZ", QString()));
+        QCOMPARE(p->msiexec({"/i", Wine::windowsPath(msi), "/qn", "ACTIVATE=1"}), 0);
+
+        QTemporaryDir dir;
+        const QByteArray more = "\r\nA sibling build.\r\n";
+        const QString sibling = buildMsi(dir, siblingVersion, more);
+        QVERIFY(!sibling.isEmpty());
+        QCOMPARE(p->msiexec({"/i", Wine::windowsPath(sibling), "/qn"}), 0);
+        const auto entries = p->entries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].value("DisplayName"), siblingName);
+        QCOMPARE(entries[0].value("DisplayVersion"), version);
+        QCOMPARE(readFile(p->programFiles() + "/THIRD-PARTY-NOTICES.txt"),
+                 fromZip("THIRD-PARTY-NOTICES.txt") + more);
+        // Still activated: the sibling is Zorvel too.
+        QCOMPARE(p->user().value(desktopKey).value("SCRNSAVE.EXE"), zorvelSaver);
+
+        // And back: the release over the sibling.
+        QCOMPARE(p->msiexec({"/i", Wine::windowsPath(msi), "/qn"}), 0);
+        QCOMPARE(p->entries().size(), 1);
+        QCOMPARE(readFile(p->programFiles() + "/THIRD-PARTY-NOTICES.txt"), fromZip("THIRD-PARTY-NOTICES.txt"));
+        QCOMPARE(p->msiexec({"/x", Wine::windowsPath(msi), "/qn"}), 0);
+        QVERIFY(!p->user().value(desktopKey).contains("SCRNSAVE.EXE"));
         QCOMPARE(p->traces(), QStringList());
     }
 
@@ -210,17 +415,8 @@ private slots:
 
         // A newer version, made from the same files, replaces the older one.
         QTemporaryDir dir;
-        const QString newer = dir.filePath("newer.msi");
-        QTemporaryDir unpacked;
-        QProcess unzip;
-        unzip.start("unzip", {"-q", zip, "-d", unpacked.path()});
-        QVERIFY(unzip.waitForFinished(30000) && unzip.exitCode() == 0);
-        QProcess build;
-        build.setProcessChannelMode(QProcess::ForwardedChannels);
-        build.start("bash", {ZORVEL_SOURCE_DIR "/packaging/msi.sh", newer, ZORVEL_NEWER_VERSION,
-                             unpacked.filePath("Zorvel.scr"), unpacked.filePath("LICENSE.txt"),
-                             unpacked.filePath("THIRD-PARTY-NOTICES.txt")});
-        QVERIFY(build.waitForFinished(60000) && build.exitCode() == 0);
+        const QString newer = buildMsi(dir, ZORVEL_NEWER_VERSION);
+        QVERIFY(!newer.isEmpty());
         QCOMPARE(p->msiexec({"/i", Wine::windowsPath(newer), "/qn"}), 0);
         const auto entries = p->entries();
         QCOMPARE(entries.size(), 1);
