@@ -301,58 +301,43 @@ private slots:
 
     // How X11 desktops start a display mode: xscreensaver names its window in
     // the environment, others pass it after -window-id.
-    void runsAsADisplayMode_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("environment");
-        QTest::newRow("-root, hexadecimal id") << QStringList{"-root"} << "0x%x";
-        QTest::newRow("--root, decimal id") << QStringList{"--root"} << "%d";
-        QTest::newRow("-window-id") << QStringList{"-window-id", "%d"} << QString();
-        // Launchers write the id in hexadecimal, with no variable beside it.
-        QTest::newRow("-window-id 0x…") << QStringList{"-window-id", "0x%x"} << QString();
-        // xscreensaver's settings pane: the id after --window-id is hexadecimal.
-        QTest::newRow("--root --window-id 0x…")
-            << QStringList{"--root", "--window-id", "0x%x"} << "0x%x";
-    }
-    void runsAsADisplayMode()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(QString, environment);
-        HostedPreview p;
-        QVERIFY(p.startHost());
-        QVERIFY(p.startZorvel(arguments, windowVariable(environment)));
-        ZorvelProcess &zorvel = *p.zorvel;
-        FieldOracle::Match match;
-        QVERIFY2(waitForField(p.x, p.host->area, &match), mismatchText(match));
-
-        QVERIFY(p.host->command("unmap-host"));
-        QVERIFY(zorvel.waitForExit(5000));
-        QVERIFY(!zorvel.crashed());
-        QCOMPARE(zorvel.exitCode(), 0);
-    }
-
+    //
     // Programs that embed display modes name the window after -root, with no
     // variable beside it; the option may come before it too.
-    void windowIdAfterRoot_data()
+    void runsAsADisplayMode_data()
     {
         QTest::addColumn<SurfaceChoice::Surface>("surface");
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("environment");
         for (const SurfaceChoice::Surface surface : allSurfaces()) {
-            QTest::addRow("%s, -root -window-id 0x…", surfaceName(surface))
-                << surface << QStringList{"-root", "-window-id", "0x%x"};
-            QTest::addRow("%s, --root --window-id 0x…", surfaceName(surface))
-                << surface << QStringList{"--root", "--window-id", "0x%x"};
-            QTest::addRow("%s, --window-id 0x… --root", surfaceName(surface))
-                << surface << QStringList{"--window-id", "0x%x", "--root"};
+            auto row = [surface](const char *name) -> QTestData & {
+                return QTest::addRow("%s, %s", surfaceName(surface), name) << surface;
+            };
+            row("-root, hexadecimal id") << QStringList{"-root"} << "0x%x";
+            row("--root, decimal id") << QStringList{"--root"} << "%d";
+            row("-window-id") << QStringList{"-window-id", "%d"} << QString();
+            // Launchers write the id in hexadecimal, with no variable beside it.
+            row("-window-id 0x…") << QStringList{"-window-id", "0x%x"} << QString();
+            // xscreensaver's settings pane: the id after --window-id is hexadecimal.
+            row("--root --window-id 0x…, variable set")
+                << QStringList{"--root", "--window-id", "0x%x"} << "0x%x";
+            row("-root -window-id 0x…") << QStringList{"-root", "-window-id", "0x%x"} << QString();
+            row("--root --window-id 0x…")
+                << QStringList{"--root", "--window-id", "0x%x"} << QString();
+            row("--window-id 0x… --root")
+                << QStringList{"--window-id", "0x%x", "--root"} << QString();
         }
     }
-    void windowIdAfterRoot()
+    void runsAsADisplayMode()
     {
         QFETCH(SurfaceChoice::Surface, surface);
         QFETCH(QStringList, arguments);
+        QFETCH(QString, environment);
+        QProcessEnvironment variables = surfaceVariables(surface);
+        variables.insert(windowVariable(environment));
         HostedPreview p;
         QVERIFY(p.startHost());
-        QVERIFY(p.startZorvel(arguments, surfaceVariables(surface)));
+        QVERIFY(p.startZorvel(arguments, variables));
         ZorvelProcess &zorvel = *p.zorvel;
         FieldOracle::Match match;
         QVERIFY2(waitForField(p.x, p.host->area, &match), mismatchText(match));
