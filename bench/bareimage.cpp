@@ -1,13 +1,14 @@
 // The floor for the image surface: a full-screen plain QWidget painting one
 // full-screen QImage every 40 ms, with no computation. Prints the same frame log as
-// Zorvel under ZORVEL_FRAME_LOG, its first paint as "first frame 0 shown".
+// Zorvel under ZORVEL_FRAME_LOG, its first paint as "first frame N shown".
+#include "framelog.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
 
 namespace {
 
@@ -22,8 +23,7 @@ public:
         connect(timer, &QTimer::timeout, this, [this] {
             ++ticks;
             update();
-            if (log && ticks % 25 == 0)
-                std::fprintf(stderr, "frame %d paints %d\n", ticks, paints);
+            log.ticked(ticks);
         });
         timer->start(40);
     }
@@ -33,26 +33,22 @@ protected:
     {
         image = QImage(size(), QImage::Format_RGB32);
         image.fill(0xff204080);
+        log.drawn(true);
     }
     void paintEvent(QPaintEvent *) override
     {
-        ++paints;
+        log.painted();
         {
             QPainter painter(this);
             painter.drawImage(rect(), image);
         }
-        if (log && !shown) {
-            shown = true;
-            std::fprintf(stderr, "first frame 0 shown\n");
-        }
+        log.presented(ticks);
     }
 
 private:
     QImage image;
-    bool log = qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG");
-    bool shown = false;
+    FrameLog log;
     int ticks = 0;
-    int paints = 0;
 };
 
 } // namespace

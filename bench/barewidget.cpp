@@ -1,13 +1,13 @@
 // The floor for the whole process: a full-screen QOpenGLWidget drawing the same
 // textured quad as Zorvel every 40 ms, with no computation and no upload. Prints
 // the same frame log as Zorvel under ZORVEL_FRAME_LOG.
+#include "framelog.h"
 #include "frametexture.h"
 
 #include <QApplication>
 #include <QOpenGLWidget>
 #include <QScreen>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 
@@ -20,8 +20,7 @@ public:
         connect(timer, &QTimer::timeout, this, [this] {
             ++ticks;
             update();
-            if (log && ticks % 25 == 0)
-                std::fprintf(stderr, "frame %d paints %d\n", ticks, paints);
+            log.ticked(ticks);
         });
         timer->start(40);
     }
@@ -43,7 +42,7 @@ protected:
     }
     void paintGL() override
     {
-        ++paints;
+        log.painted();
         texture.bind();
         glBegin(GL_QUADS);
         glTexCoord2d(0, 1);
@@ -60,9 +59,8 @@ protected:
 
 private:
     FrameTexture texture;
-    bool log = qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG");
+    FrameLog log;
     int ticks = 0;
-    int paints = 0;
 };
 
 } // namespace
