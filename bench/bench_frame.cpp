@@ -16,9 +16,13 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
+#include <map>
+#include <ostream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -91,6 +95,11 @@ int threadsOf(const benchmark::State &state)
     return state.range(2) > 0 ? int(state.range(2)) : QThread::idealThreadCount();
 }
 
+FieldKernel::RowPath pathOf(const benchmark::State &state, int arg)
+{
+    return FieldKernel::RowPath(state.range(arg));
+}
+
 void BM_RenderImage(benchmark::State &state)
 {
     const int w = int(state.range(0));
@@ -105,6 +114,46 @@ void BM_RenderImage(benchmark::State &state)
         benchmark::DoNotOptimize(field.image.constBits());
         benchmark::ClobberMemory();
     }
+    state.SetLabel(FieldKernel::pathName(FieldKernel::chosenPath()));
+    state.counters["threads"] = threadsOf(state);
+    perPixel(state, double(w) * h);
+}
+
+// The same frame's rows on one path of the row renderer, forced, in the same bands: what
+// each instruction set gains against the others on this CPU.
+void BM_RenderPath(benchmark::State &state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const FieldKernel::RowPath path = pathOf(state, 3);
+    if (!FieldKernel::runs(path)) {
+        state.SkipWithError((std::string("this CPU has no ") + FieldKernel::pathName(path)).c_str());
+        return;
+    }
+    QVector<QVector<double>> heights;
+    FieldKernel::generateHeightField(heights, w, h, FieldKernel::scaleFor(h, 4),
+                                     FieldKernel::scaleFor(w, 7));
+    const QVector<QRgb> table = QtColorRamp::fieldRamp().entries();
+    QImage image(w, h, QImage::Format_RGB32);
+    uchar *pixels = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const double s = FieldKernel::scaleFor(h, 4);
+    Bands bands(threadsOf(state));
+    int frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+        const int phase = FieldKernel::wavePhase(FieldKernel::waveStep(w), ++frame);
+        bands.run(h, [&](int first, int end) {
+            for (int i = first; i < end; ++i)
+                FieldKernel::renderRowOn(path, heights[i].constData(),
+                                         reinterpret_cast<QRgb *>(pixels + i * stride), w,
+                                         FieldKernel::rowOffset(i, phase, s), table.constData());
+        });
+        benchmark::DoNotOptimize(pixels);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(FieldKernel::pathName(path));
     state.counters["threads"] = threadsOf(state);
     perPixel(state, double(w) * h);
 }
@@ -121,32 +170,94 @@ template<class T> std::unique_ptr<T[], FreeDeleter> aligned(size_t count, T valu
     return p;
 }
 
-// The fastest move of a frame's bytes found for this machine: the 8-byte heights read
-// with aligned 16-byte loads, the high half of each kept (a shuffle, in pixel order),
-// and the 4-byte results written with non-temporal 16-byte stores, a whole 64-byte
-// line per step. 256-bit loads and stores and software prefetching were no faster on
-// the AMD Zen measured; ordinary stores were slower, since they read each line first.
-void copyHeights(const double *in, uint32_t *out, size_t count)
+// The bytes of one pixel in the floor: half of its height, the half vpmovqd keeps.
+inline uint32_t narrowed(const double *in)
+{
+    uint64_t bits;
+    std::memcpy(&bits, in, sizeof bits);
+    return uint32_t(bits);
+}
+
+// The floor's pixels before `out` reaches a 64-byte line, one at a time; how many.
+size_t headToLine(const double *in, uint32_t *out, size_t count)
 {
     size_t j = 0;
-    for (; j < count && (uintptr_t(out + j) & 63) != 0; ++j) {
-        uint64_t bits;
-        std::memcpy(&bits, in + j, sizeof bits);
-        out[j] = uint32_t(bits >> 32);
-    }
+    for (; j < count && (uintptr_t(out + j) & 63) != 0; ++j)
+        out[j] = narrowed(in + j);
+    return j;
+}
+
+// The stream stores are weakly ordered: fenced, then the pixels past the last whole line.
+void tailFrom(size_t j, const double *in, uint32_t *out, size_t count)
+{
+    _mm_sfence();
+    for (; j < count; ++j)
+        out[j] = narrowed(in + j);
+}
+
+// The fastest moves of a frame's bytes, one per instruction set: the 8-byte heights read
+// with aligned loads as wide as the set has, narrowed to 4 bytes in pixel order, and
+// written with non-temporal stores, a whole 64-byte line per step. Software prefetching
+// was no faster on the AMD Zen 2 measured; ordinary stores were slower, since they read
+// each line first.
+void copyHeightsSse2(const double *in, uint32_t *out, size_t count)
+{
+    size_t j = headToLine(in, out, count);
     for (; j + 16 <= count; j += 16) {
         for (int k = 0; k < 16; k += 4) {
             const __m128 a = _mm_castpd_ps(_mm_load_pd(in + j + k));
             const __m128 b = _mm_castpd_ps(_mm_load_pd(in + j + k + 2));
             _mm_stream_si128(reinterpret_cast<__m128i *>(out + j + k),
-                             _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+                             _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
         }
     }
-    _mm_sfence();
-    for (; j < count; ++j) {
-        uint64_t bits;
-        std::memcpy(&bits, in + j, sizeof bits);
-        out[j] = uint32_t(bits >> 32);
+    tailFrom(j, in, out, count);
+}
+
+__attribute__((target("avx2"))) void copyHeightsAvx2(const double *in, uint32_t *out,
+                                                     size_t count)
+{
+    size_t j = headToLine(in, out, count);
+    for (; j + 16 <= count; j += 16) {
+        for (int k = 0; k < 16; k += 8) {
+            const __m256 a = _mm256_castpd_ps(_mm256_load_pd(in + j + k));
+            const __m256 b = _mm256_castpd_ps(_mm256_load_pd(in + j + k + 4));
+            // The shuffle works within 128-bit lanes; the permute puts them in order.
+            const __m256d lanes = _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            _mm256_stream_si256(reinterpret_cast<__m256i *>(out + j + k),
+                                _mm256_castpd_si256(_mm256_permute4x64_pd(lanes, 0xd8)));
+        }
+    }
+    tailFrom(j, in, out, count);
+}
+
+// GCC 12 reports its own AVX-512 intrinsics' "undefined" registers (GCC bug 105593).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f"))) void copyHeightsAvx512(const double *in, uint32_t *out,
+                                                         size_t count)
+{
+    size_t j = headToLine(in, out, count);
+    for (; j + 16 <= count; j += 16) {
+        for (int k = 0; k < 16; k += 8)
+            _mm256_stream_si256(reinterpret_cast<__m256i *>(out + j + k),
+                                _mm512_cvtepi64_epi32(_mm512_load_si512(in + j + k)));
+    }
+    tailFrom(j, in, out, count);
+}
+#pragma GCC diagnostic pop
+
+using Copy = void (*)(const double *, uint32_t *, size_t);
+
+Copy copyOn(FieldKernel::RowPath path)
+{
+    switch (path) {
+    case FieldKernel::RowPath::Avx512:
+        return copyHeightsAvx512;
+    case FieldKernel::RowPath::Avx2:
+        return copyHeightsAvx2;
+    default:
+        return copyHeightsSse2;
     }
 }
 
@@ -169,11 +280,18 @@ void BM_HeightField(benchmark::State &state)
 }
 
 // Reads the 8-byte height and writes the 4-byte pixel of every pixel and does nothing
-// else, as fast as this CPU moves those bytes: the least any frame of this design can
-// cost. The same bands and kept threads as the frame.
+// else, as fast as this CPU moves those bytes with the instruction set given: the
+// fastest of these is the least any frame of this design can cost. The same bands and
+// kept threads as the frame.
 void BM_MemoryFloor(benchmark::State &state)
 {
     const size_t w = size_t(state.range(0)), h = size_t(state.range(1));
+    const FieldKernel::RowPath path = pathOf(state, 3);
+    if (!FieldKernel::runs(path)) {
+        state.SkipWithError((std::string("this CPU has no ") + FieldKernel::pathName(path)).c_str());
+        return;
+    }
+    const Copy copyHeights = copyOn(path);
     Bands bands(threadsOf(state));
     const auto field = aligned<double>(w * h, 0.25);
     const auto out = aligned<uint32_t>(w * h, 0);
@@ -189,6 +307,7 @@ void BM_MemoryFloor(benchmark::State &state)
         benchmark::DoNotOptimize(out.get());
         benchmark::ClobberMemory();
     }
+    state.SetLabel(FieldKernel::pathName(path));
     state.counters["threads"] = threadsOf(state);
     perPixel(state, double(w) * h);
 }
@@ -292,6 +411,88 @@ void sizesAndThreads(benchmark::internal::Benchmark *b)
             b->Args({size.first, size.second, threads});
 }
 
+// Every path from `first` on (the plain loop, SSE2, AVX2, AVX-512) at each size and
+// thread count.
+template<FieldKernel::RowPath first> void sizesThreadsAndPaths(benchmark::internal::Benchmark *b)
+{
+    for (auto size : {std::pair<int, int>(1920, 1080), std::pair<int, int>(3840, 2160)})
+        for (int threads : {1, 0})
+            for (int path = int(first); path <= int(FieldKernel::RowPath::Avx512); ++path)
+                b->Args({size.first, size.second, threads, path});
+}
+
+// The console's report, then each frame against the fastest floor of its size and thread
+// count, with the instruction sets that made them: the ratios on this machine. Medians
+// where the runs are repeated.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median)
+                continue;
+            Time &t = times[run.run_name.function_name + "/" + run.run_name.args];
+            if (median || !t.median)
+                t = {run.GetAdjustedRealTime(), median, run.report_label};
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::ostream &out = GetOutputStream();
+        out << "\nFrame / memory floor on this CPU; the frame takes the "
+            << FieldKernel::pathName(FieldKernel::chosenPath()) << " path\n";
+        char line[160];
+        for (const char *size : {"1920/1080", "3840/2160"}) {
+            for (const char *threads : {"1", "0"}) {
+                const std::string key = std::string(size) + "/" + threads;
+                const Time *floor = nullptr;
+                for (int path = 1; path <= 3; ++path) {
+                    const auto it = times.find("BM_MemoryFloor/" + key + "/" + std::to_string(path));
+                    if (it != times.end() && (!floor || it->second.ms < floor->ms))
+                        floor = &it->second;
+                }
+                if (!floor)
+                    continue;
+                std::snprintf(line, sizeof line, "%s, %s thread%s: floor %.3f ms (%s)", size,
+                              *threads == '1' ? "1" : "all", *threads == '1' ? "" : "s",
+                              floor->ms, floor->label.c_str());
+                out << line;
+                const auto frame = times.find("BM_RenderImage/" + key);
+                if (frame != times.end()) {
+                    std::snprintf(line, sizeof line, "; frame %.3f ms, %.2fx", frame->second.ms,
+                                  frame->second.ms / floor->ms);
+                    out << line;
+                }
+                for (int path = 0; path <= 3; ++path) {
+                    const auto it = times.find("BM_RenderPath/" + key + "/" + std::to_string(path));
+                    if (it != times.end()) {
+                        std::snprintf(line, sizeof line, "; %s %.2fx", it->second.label.c_str(),
+                                      it->second.ms / floor->ms);
+                        out << line;
+                    }
+                }
+                out << "\n";
+            }
+        }
+    }
+
+private:
+    struct Time
+    {
+        double ms = 0.0;
+        bool median = false;
+        std::string label;
+    };
+    std::map<std::string, Time> times;
+};
+
 void sizesAndScreens(benchmark::internal::Benchmark *b)
 {
     for (auto size : {std::pair<int, int>(1920, 1080), std::pair<int, int>(3840, 2160)})
@@ -302,7 +503,8 @@ void sizesAndScreens(benchmark::internal::Benchmark *b)
 } // namespace
 
 BENCHMARK(BM_RenderImage)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MemoryFloor)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderPath)->Apply(sizesThreadsAndPaths<FieldKernel::RowPath::Plain>)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemoryFloor)->Apply(sizesThreadsAndPaths<FieldKernel::RowPath::Sse2>)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeightField)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Upload)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameAndUpload)->Apply(sizesAndScreens)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -311,7 +513,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchmark::AddCustomContext("row_path", FieldKernel::pathName(FieldKernel::chosenPath()));
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

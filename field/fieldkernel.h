@@ -48,13 +48,29 @@ int motionPhase(int step, int frame, Motion motion);
 double rowOffset(int row, int phase, double s);
 
 // One image row: pixel j gets the table colour of (offset + field[j]) * 10000, clamped
-// to [0, 10000], truncated and folded into the 5000 entries. Uses the widest
-// instructions this CPU has; `out` must not overlap `field` or `table`.
+// to [0, 10000], truncated and folded into the 5000 entries. Takes the widest path this
+// CPU runs (chosenPath); `out` must not overlap `field` or `table`.
 void renderRow(const double *field, QRgb *out, int width, double offset, const QRgb *table);
 
-// The same row one pixel at a time, whatever the CPU: what the wide path must equal.
+// The same row one pixel at a time, whatever the CPU: what every wide path must equal.
 void renderRowReference(const double *field, QRgb *out, int width, double offset,
                         const QRgb *table);
+
+// The row renderer's paths, one per instruction set, all giving the same pixels.
+enum class RowPath { Plain, Sse2, Avx2, Avx512 };
+
+// Whether this build has `path` and this CPU and system can run it.
+bool runs(RowPath path);
+
+// The widest path that runs here: the one renderRow takes.
+RowPath chosenPath();
+
+// "plain", "SSE2", "AVX2" or "AVX-512".
+const char *pathName(RowPath path);
+
+// renderRow on the given path, or on the plain one where that path does not run.
+void renderRowOn(RowPath path, const double *field, QRgb *out, int width, double offset,
+                 const QRgb *table);
 
 // Everything one frame's rows are drawn from, as plain memory: taken once per frame on
 // the GUI thread, then read by every band, so no worker touches a widget or a QImage.

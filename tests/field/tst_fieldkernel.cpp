@@ -2,6 +2,7 @@
 #include "fieldoracle.h"
 #include "qtcolorramp.h"
 
+#include <QFile>
 #include <QtTest>
 #include <cfloat>
 #include <cmath>
@@ -10,7 +11,37 @@
 #include <random>
 #include <vector>
 
+Q_DECLARE_METATYPE(FieldKernel::RowPath)
+
+// Where this CPU lacks the path, the row is skipped, naming it.
+#define SKIP_UNLESS_RUNS(path)                                                              \
+    if (!FieldKernel::runs(path))                                                          \
+    QSKIP(qPrintable(QString("this CPU has no %1").arg(FieldKernel::pathName(path))))
+
 namespace {
+
+using FieldKernel::RowPath;
+
+// One row per path of the row renderer, from `first` on.
+void addPathRows(RowPath first = RowPath::Plain)
+{
+    QTest::addColumn<RowPath>("path");
+    for (RowPath path : {RowPath::Plain, RowPath::Sse2, RowPath::Avx2, RowPath::Avx512})
+        if (int(path) >= int(first))
+            QTest::newRow(FieldKernel::pathName(path)) << path;
+}
+
+// The instruction-set flags the Linux kernel lists for this CPU, where it can use them.
+QByteArrayList cpuFlags()
+{
+    QFile cpuinfo("/proc/cpuinfo");
+    if (!cpuinfo.open(QIODevice::ReadOnly))
+        return {};
+    for (QByteArray line = cpuinfo.readLine(); !line.isEmpty(); line = cpuinfo.readLine())
+        if (line.startsWith("flags"))
+            return line.mid(line.indexOf(':') + 1).simplified().split(' ');
+    return {};
+}
 
 // The height that puts (offset + height) * 10000 at x, or the nearest doubles
 // either side of it.
@@ -235,8 +266,28 @@ private slots:
         }
     }
 
+    // The paths that run are the ones this CPU has, and the row renderer takes the widest.
+    void pathsThisCpuRuns()
+    {
+        const QByteArrayList flags = cpuFlags();
+        if (flags.isEmpty())
+            QSKIP("no /proc/cpuinfo to ask");
+        QVERIFY(FieldKernel::runs(RowPath::Plain));
+        QCOMPARE(FieldKernel::runs(RowPath::Sse2), flags.contains("sse2"));
+        QCOMPARE(FieldKernel::runs(RowPath::Avx2), flags.contains("avx2"));
+        QCOMPARE(FieldKernel::runs(RowPath::Avx512), flags.contains("avx512f"));
+        RowPath widest = RowPath::Plain;
+        for (RowPath path : {RowPath::Sse2, RowPath::Avx2, RowPath::Avx512})
+            if (FieldKernel::runs(path))
+                widest = path;
+        QCOMPARE(FieldKernel::chosenPath(), widest);
+    }
+
+    void rowMatchesFormula_data() { addPathRows(); }
     void rowMatchesFormula()
     {
+        QFETCH(RowPath, path);
+        SKIP_UNLESS_RUNS(path);
         const QtColorRamp ramp = QtColorRamp::fieldRamp();
         QCOMPARE(ramp.entries(), FieldOracle::table());
         QVector<QVector<double>> f;
@@ -244,17 +295,21 @@ private slots:
         QVector<QRgb> out(64);
         for (double o : {0.375, 0.5, 0.625, 0.4999999}) {
             for (int i = 0; i < 4; ++i) {
-                FieldKernel::renderRow(f[i].constData(), out.data(), 64, o, ramp.entries().constData());
+                FieldKernel::renderRowOn(path, f[i].constData(), out.data(), 64, o,
+                                         ramp.entries().constData());
                 for (int j = 0; j < 64; ++j)
                     QCOMPARE(out[j], ramp.lookup(int((o + f[i][j]) * 10000)));
             }
         }
     }
 
+    // Each wide path, pixel for pixel the one-at-a-time evaluation, for every start and
+    // length the steps meet.
+    void wideRowsEqualPlainRows_data() { addPathRows(RowPath::Sse2); }
     void wideRowsEqualPlainRows()
     {
-        // The row renderer takes the CPU's widest path; each pixel must still equal the
-        // one-at-a-time evaluation, for every start and length the steps meet.
+        QFETCH(RowPath, path);
+        SKIP_UNLESS_RUNS(path);
         QVector<QRgb> table(5000);
         for (int i = 0; i < 5000; ++i)
             table[i] = QRgb(i * 2654435761u); // a table where a wrong entry always shows
@@ -269,11 +324,13 @@ private slots:
             // Rows that start on and off the 8-byte boundaries the wide stores want.
             for (int shift : {0, 1})
                 for (int start : {0, 1, 3, 7})
-                    for (int width : {0, 1, 2, 7, 8, 9, 10, 15, 16, 17, int(field.size()) - start}) {
+                    for (int width : {0, 1, 2, 7, 8, 9, 10, 15, 16, 17, 31, 32, 33,
+                                      int(field.size()) - start}) {
                         fast.fill(0x12345678);
                         plain.fill(0x12345678);
-                        FieldKernel::renderRow(field.constData() + start, fast.data() + shift, width,
-                                               offset, table.constData());
+                        FieldKernel::renderRowOn(path, field.constData() + start,
+                                                 fast.data() + shift, width, offset,
+                                                 table.constData());
                         FieldKernel::renderRowReference(field.constData() + start,
                                                         plain.data() + shift, width, offset,
                                                         table.constData());
@@ -285,8 +342,8 @@ private slots:
             // Random waves on random heights, where the sums come near no edge on purpose.
             for (int k = 0; k < 2000; ++k) {
                 const double o = wave(random);
-                FieldKernel::renderRow(field.constData(), fast.data(), field.size(), o,
-                                       table.constData());
+                FieldKernel::renderRowOn(path, field.constData(), fast.data(), field.size(), o,
+                                         table.constData());
                 FieldKernel::renderRowReference(field.constData(), plain.data(), field.size(), o,
                                                 table.constData());
                 QCOMPARE(fast, plain);
@@ -294,8 +351,11 @@ private slots:
         }
     }
 
+    void edgesLandOnTheirEntries_data() { addPathRows(); }
     void edgesLandOnTheirEntries()
     {
+        QFETCH(RowPath, path);
+        SKIP_UNLESS_RUNS(path);
         // What the clamp, the truncation and the two folds give at the edges, spelled
         // out; values the formula cannot produce land inside the table all the same.
         QVector<QRgb> table(5000);
@@ -330,16 +390,21 @@ private slots:
         for (int copy = 0; copy < 3; ++copy) // once in the tail, then in full wide steps
             field << field.mid(0, int(std::size(cases)));
         QVector<QRgb> out(field.size());
-        FieldKernel::renderRow(field.constData(), out.data(), field.size(), o, table.constData());
+        FieldKernel::renderRowOn(path, field.constData(), out.data(), field.size(), o,
+                                 table.constData());
         for (int j = 0; j < field.size(); ++j)
             QVERIFY2(out[j] == cases[j % std::size(cases)].entry,
                      qPrintable(QString("pixel %1: entry %2").arg(j).arg(out[j])));
     }
 
+    // Whole frames on each path against the formula written apart, over scales from both
+    // ends of the draw and counters up to the 32-bit wraps; the row loop's own frames
+    // take the chosen path.
+    void framesEqualTheOracle_data() { addPathRows(); }
     void framesEqualTheOracle()
     {
-        // Whole frames through the fast path against the formula written apart, over
-        // scales from both ends of the draw and counters up to the 32-bit wraps.
+        QFETCH(RowPath, path);
+        SKIP_UNLESS_RUNS(path);
         const QVector<QRgb> table = FieldOracle::table();
         const int w = 131, h = 47;
         for (int sd : {10, 14, 19}) {
@@ -350,8 +415,15 @@ private slots:
                 for (int c : {0, 1, 2, 3, 10, 77, 250, 100000, 1073741823, INT_MAX, INT_MIN, -1}) {
                     const QImage expected = FieldOracle::frame(w, h, s, u, c);
                     QImage image(w, h, QImage::Format_RGB32);
-                    FieldKernel::Frame frame = frameOf(image, field, table, s, c);
-                    FieldKernel::renderBand(frame, 0, h);
+                    const FieldKernel::Frame frame = frameOf(image, field, table, s, c);
+                    if (path == FieldKernel::chosenPath())
+                        FieldKernel::renderBand(frame, 0, h);
+                    else
+                        for (int i = 0; i < h; ++i)
+                            FieldKernel::renderRowOn(
+                                path, field[i].constData(),
+                                reinterpret_cast<QRgb *>(image.scanLine(i)), w,
+                                FieldKernel::rowOffset(i, frame.phase, s), table.constData());
                     for (int i = 0; i < h; ++i)
                         for (int j = 0; j < w; ++j)
                             if (!FieldOracle::sameColour(image.pixel(j, i), expected.pixel(j, i)))
