@@ -64,20 +64,27 @@ static inline void wideRow(const double *field, uint32_t *out, int width, double
 }
 #endif
 
-// Two table colours for two entries, as one 64-bit word (the lower pixel first).
-static inline long long pairOf(const uint32_t *table, uint64_t two)
+#if defined(__x86_64__)
+// Every wide path narrows its entries to 16-bit lanes (all of 0..10000 fits) and moves
+// them out one at a time with pextrw: fewer instructions per pixel than moving out
+// 64-bit pairs and splitting them, for the same time on the AMD Zen 2 measured.
+// Two table colours for lanes k and k + 1, as one 64-bit word (the lower pixel first).
+template<int k> static inline long long pairAt(const uint32_t *table, __m128i entries)
 {
-    return (long long)(uint64_t(table[uint32_t(two)]) | uint64_t(table[two >> 32]) << 32);
+    const uint64_t lo = table[_mm_extract_epi16(entries, k)];
+    const uint64_t hi = table[_mm_extract_epi16(entries, k + 1)];
+    return (long long)(lo | hi << 32);
 }
 
-#if defined(__x86_64__) && defined(__SSE4_1__)
-// Four pixels: the entries in `four` looked up and streamed out as two pairs. No table
-// gather: on the AMD Zen this was measured on, vpgatherdd made the whole frame about
-// 1.6x slower than plain loads from L1.
-static inline void streamFour(long long *to, const uint32_t *table, __m128i four)
+// Eight pixels: the eight entries looked up and streamed out in pairs. No gather: on the
+// AMD Zen this was measured on, vpgatherdd made the whole frame about 1.6x slower than
+// plain loads from L1.
+static inline void streamEight(long long *to, const uint32_t *table, __m128i entries)
 {
-    _mm_stream_si64(to, pairOf(table, uint64_t(_mm_cvtsi128_si64(four))));
-    _mm_stream_si64(to + 1, pairOf(table, uint64_t(_mm_extract_epi64(four, 1))));
+    _mm_stream_si64(to, pairAt<0>(table, entries));
+    _mm_stream_si64(to + 1, pairAt<2>(table, entries));
+    _mm_stream_si64(to + 2, pairAt<4>(table, entries));
+    _mm_stream_si64(to + 3, pairAt<6>(table, entries));
 }
 #endif
 

@@ -28,23 +28,12 @@ inline __m128i entriesOf8(__m128d offset, const double *h)
     return _mm_sub_epi16(v, _mm_and_si128(_mm_cmpgt_epi16(v, last), fold));
 }
 
-template<int k> inline long long pairAt(const uint32_t *table, __m128i entries)
-{
-    const uint64_t lo = table[_mm_extract_epi16(entries, k)];
-    const uint64_t hi = table[_mm_extract_epi16(entries, k + 1)];
-    return (long long)(lo | hi << 32);
-}
-
 void renderRowSse2(const double *field, uint32_t *out, int width, double offset,
                    const uint32_t *table)
 {
     const __m128d off = _mm_set1_pd(offset);
     wideRow<8>(field, out, width, offset, table, [&](const double *h, long long *to) {
-        const __m128i e = entriesOf8(off, h);
-        _mm_stream_si64(to, pairAt<0>(table, e));
-        _mm_stream_si64(to + 1, pairAt<2>(table, e));
-        _mm_stream_si64(to + 2, pairAt<4>(table, e));
-        _mm_stream_si64(to + 3, pairAt<6>(table, e));
+        streamEight(to, table, entriesOf8(off, h));
     });
 }
 
