@@ -10,7 +10,8 @@ import sys
 
 out = sys.argv[1]
 with open(os.path.join(out, "frame.json")) as f:
-    runs = json.load(f)["benchmarks"]
+    frame_json = json.load(f)
+runs = frame_json["benchmarks"]
 median = {}
 for b in runs:
     if b.get("aggregate_name") == "median":
@@ -20,18 +21,32 @@ def ms(b):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
     return b["real_time"] * scale
 
-print("One frame (median of 3), data from DRAM; floor: the fastest copy of the same bytes")
-print(f"{'size':>10} {'threads':>7} {'frame ms':>9} {'ns/px':>6} {'floor ms':>9} {'ns/px':>6} {'ratio':>6}")
+def fastest_floor(size, threads):
+    """The floor of this size and thread count: the fastest copy over the instruction sets."""
+    floors = [median[k] for k in median
+              if k.startswith(f"BM_MemoryFloor/{size}/{threads}/")]
+    return min(floors, key=ms) if floors else None
+
+print("One frame (median of 3), data from DRAM, row renderer"
+      f" {frame_json['context'].get('row_path', '?')};"
+      " floor: the fastest copy of the same bytes over the instruction sets")
+print(f"{'size':>10} {'threads':>7} {'frame ms':>9} {'ns/px':>6} {'floor ms':>9} {'ns/px':>6} {'ratio':>6}"
+      " floor set")
 for size in ("1920/1080", "3840/2160"):
     w, h = (int(v) for v in size.split("/"))
     for threads in ("1", "0"):
         frame = median.get(f"BM_RenderImage/{size}/{threads}/real_time")
-        floor = median.get(f"BM_MemoryFloor/{size}/{threads}/real_time")
+        floor = fastest_floor(size, threads)
         if not frame or not floor:
             continue
         fm, lm = ms(frame), ms(floor)
         print(f"{w}x{h:<5} {int(frame['threads']):>7} {fm:9.2f} {fm * 1e6 / (w * h):6.2f}"
-              f" {lm:9.2f} {lm * 1e6 / (w * h):6.2f} {fm / lm:6.2f}")
+              f" {lm:9.2f} {lm * 1e6 / (w * h):6.2f} {fm / lm:6.2f} {floor.get('label', '')}")
+        paths = [b for k, b in sorted(median.items())
+                 if k.startswith(f"BM_RenderPath/{size}/{threads}/")]
+        if paths:
+            print(f"{'':>18}each path / floor: "
+                  + ", ".join(f"{b.get('label', '')} {ms(b) / lm:.2f}" for b in paths))
 print("\nHeight field of a start or resize (median of 3)")
 print(f"{'size':>10} {'threads':>7} {'field ms':>9} {'ns/px':>6}")
 for size in ("1920/1080", "3840/2160"):

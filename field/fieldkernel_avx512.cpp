@@ -15,21 +15,20 @@ namespace FieldKernel {
 namespace Rows {
 namespace {
 
-// Sixteen table entries in 16-bit lanes, as on AVX2 (fieldkernel_avx2.cpp), with eight
-// heights to an instruction; the unsigned narrowing sends INT_MIN and every negative
-// sum to 65535, which the minimum then puts on 10000 as on AVX2.
-inline __m256i entriesOf16(__m512d offset, const double *h)
+// Sixteen table entries: the AVX2 path's clamp and folds (see fieldkernel_avx2.cpp), with
+// eight heights to an instruction and each conversion giving eight entries at once.
+inline __m512i entriesOf16(__m512d offset, const double *h)
 {
     const __m512d scale = _mm512_set1_pd(10000.0);
     const __m256i a =
         _mm512_cvttpd_epi32(_mm512_mul_pd(_mm512_add_pd(offset, _mm512_loadu_pd(h)), scale));
     const __m256i b =
         _mm512_cvttpd_epi32(_mm512_mul_pd(_mm512_add_pd(offset, _mm512_loadu_pd(h + 8)), scale));
-    const __m256i fold = _mm256_set1_epi16(5000);
-    __m256i v = _mm512_cvtusepi32_epi16(_mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1));
-    v = _mm256_min_epu16(v, _mm256_set1_epi16(10000));
-    v = _mm256_min_epu16(v, _mm256_sub_epi16(v, fold));
-    return _mm256_min_epu16(v, _mm256_sub_epi16(v, fold));
+    const __m512i fold = _mm512_set1_epi32(5000);
+    __m512i v = _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1);
+    v = _mm512_min_epu32(v, _mm512_set1_epi32(10000));
+    v = _mm512_min_epu32(v, _mm512_sub_epi32(v, fold));
+    return _mm512_min_epu32(v, _mm512_sub_epi32(v, fold));
 }
 
 void renderRowAvx512(const double *field, uint32_t *out, int width, double offset,
@@ -37,11 +36,13 @@ void renderRowAvx512(const double *field, uint32_t *out, int width, double offse
 {
     const __m512d off = _mm512_set1_pd(offset);
     wideRow<16>(field, out, width, offset, table, [&](const double *h, long long *to) {
-        const __m256i e = entriesOf16(off, h);
+        const __m512i e = entriesOf16(off, h);
         // Plain loads from the table, as on AVX2: a 16-wide gather could not be measured
         // on any CPU at hand, and on AMD's it is many micro-operations.
-        streamEight(to, table, _mm256_castsi256_si128(e));
-        streamEight(to + 4, table, _mm256_extracti128_si256(e, 1));
+        streamFour(to, table, _mm512_castsi512_si128(e));
+        streamFour(to + 2, table, _mm512_extracti32x4_epi32(e, 1));
+        streamFour(to + 4, table, _mm512_extracti32x4_epi32(e, 2));
+        streamFour(to + 6, table, _mm512_extracti32x4_epi32(e, 3));
     });
 }
 

@@ -65,26 +65,25 @@ static inline void wideRow(const double *field, uint32_t *out, int width, double
 #endif
 
 #if defined(__x86_64__)
-// Every wide path narrows its entries to 16-bit lanes (all of 0..10000 fits) and moves
-// them out one at a time with pextrw: fewer instructions per pixel than moving out
-// 64-bit pairs and splitting them, for the same time on the AMD Zen 2 measured.
-// Two table colours for lanes k and k + 1, as one 64-bit word (the lower pixel first).
-template<int k> static inline long long pairAt(const uint32_t *table, __m128i entries)
+// Two table colours for two entries, as one 64-bit word (the lower pixel first).
+static inline long long pairOf(const uint32_t *table, uint32_t lo, uint32_t hi)
 {
-    const uint64_t lo = table[_mm_extract_epi16(entries, k)];
-    const uint64_t hi = table[_mm_extract_epi16(entries, k + 1)];
-    return (long long)(lo | hi << 32);
+    return (long long)(uint64_t(table[lo]) | uint64_t(table[hi]) << 32);
 }
+#endif
 
-// Eight pixels: the eight entries looked up and streamed out in pairs. No gather: on the
-// AMD Zen this was measured on, vpgatherdd made the whole frame about 1.6x slower than
-// plain loads from L1.
-static inline void streamEight(long long *to, const uint32_t *table, __m128i entries)
+#if defined(__x86_64__) && defined(__SSE4_1__)
+// Four pixels: the four 32-bit entries moved out as two 64-bit words, split, looked up
+// and streamed out as two pairs. Moving them out one at a time (pextrd, or pextrw on
+// 16-bit lanes) takes fewer instructions, but twice the moves from vector to general
+// registers, and measured 10 to 20 % slower on the AMD Zen 2 at hand. No gather: there,
+// vpgatherdd made the whole frame about 1.6x slower than plain loads from L1.
+static inline void streamFour(long long *to, const uint32_t *table, __m128i four)
 {
-    _mm_stream_si64(to, pairAt<0>(table, entries));
-    _mm_stream_si64(to + 1, pairAt<2>(table, entries));
-    _mm_stream_si64(to + 2, pairAt<4>(table, entries));
-    _mm_stream_si64(to + 3, pairAt<6>(table, entries));
+    const auto low = uint64_t(_mm_cvtsi128_si64(four));
+    const auto high = uint64_t(_mm_extract_epi64(four, 1));
+    _mm_stream_si64(to, pairOf(table, uint32_t(low), uint32_t(low >> 32)));
+    _mm_stream_si64(to + 1, pairOf(table, uint32_t(high), uint32_t(high >> 32)));
 }
 #endif
 

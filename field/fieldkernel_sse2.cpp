@@ -28,6 +28,22 @@ inline __m128i entriesOf8(__m128d offset, const double *h)
     return _mm_sub_epi16(v, _mm_and_si128(_mm_cmpgt_epi16(v, last), fold));
 }
 
+// Eight pixels: the entries moved out one at a time (SSE2 has pextrw, but no 64-bit
+// extract), looked up and streamed out in pairs.
+template<int k> inline long long pairAt(const uint32_t *table, __m128i entries)
+{
+    return pairOf(table, uint32_t(_mm_extract_epi16(entries, k)),
+                  uint32_t(_mm_extract_epi16(entries, k + 1)));
+}
+
+inline void streamEight(long long *to, const uint32_t *table, __m128i entries)
+{
+    _mm_stream_si64(to, pairAt<0>(table, entries));
+    _mm_stream_si64(to + 1, pairAt<2>(table, entries));
+    _mm_stream_si64(to + 2, pairAt<4>(table, entries));
+    _mm_stream_si64(to + 3, pairAt<6>(table, entries));
+}
+
 void renderRowSse2(const double *field, uint32_t *out, int width, double offset,
                    const uint32_t *table)
 {
