@@ -62,9 +62,7 @@ static inline void wideRow(const double *field, uint32_t *out, int width, double
     _mm_sfence();
     plainTail(field + j, out + j, width - j, offset, table);
 }
-#endif
 
-#if defined(__x86_64__)
 // Two table colours for two entries, as one 64-bit word (the lower pixel first).
 static inline long long pairOf(const uint32_t *table, uint32_t lo, uint32_t hi)
 {
@@ -75,8 +73,8 @@ static inline long long pairOf(const uint32_t *table, uint32_t lo, uint32_t hi)
 #if defined(__x86_64__) && defined(__SSE4_1__)
 // Four pixels: the four 32-bit entries moved out as two 64-bit words, split, looked up
 // and streamed out as two pairs. Moving them out one at a time (pextrd, or pextrw on
-// 16-bit lanes) takes fewer instructions, but twice the moves from vector to general
-// registers, and measured 10 to 20 % slower on the AMD Zen 2 at hand. No gather: there,
+// 16-bit lanes) takes fewer instructions but twice the moves from vector to general
+// registers, and was about a fifth slower on the AMD Zen 2 at hand. No gather: there,
 // vpgatherdd made the whole frame about 1.6x slower than plain loads from L1.
 static inline void streamFour(long long *to, const uint32_t *table, __m128i four)
 {
