@@ -21,9 +21,9 @@
 #include <cstring>
 #include <immintrin.h>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -196,7 +196,7 @@ void tailFrom(size_t j, const double *in, uint32_t *out, size_t count)
 }
 
 // The fastest moves of a frame's bytes, one per instruction set: the 8-byte heights read
-// with aligned loads as wide as the set has, narrowed to 4 bytes in pixel order, and
+// with loads as wide as the set has (aligned, at the sizes timed here), narrowed to 4 bytes in pixel order, and
 // written with non-temporal stores, a whole 64-byte line per step. Software prefetching
 // was no faster on the AMD Zen 2 measured; ordinary stores were slower, since they read
 // each line first.
@@ -220,8 +220,8 @@ __attribute__((target("avx2"))) void copyHeightsAvx2(const double *in, uint32_t 
     size_t j = headToLine(in, out, count);
     for (; j + 16 <= count; j += 16) {
         for (int k = 0; k < 16; k += 8) {
-            const __m256 a = _mm256_castpd_ps(_mm256_load_pd(in + j + k));
-            const __m256 b = _mm256_castpd_ps(_mm256_load_pd(in + j + k + 4));
+            const __m256 a = _mm256_castpd_ps(_mm256_loadu_pd(in + j + k));
+            const __m256 b = _mm256_castpd_ps(_mm256_loadu_pd(in + j + k + 4));
             // The shuffle works within 128-bit lanes; the permute puts them in order.
             const __m256d lanes = _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
             _mm256_stream_si256(reinterpret_cast<__m256i *>(out + j + k),
@@ -241,7 +241,7 @@ __attribute__((target("avx512f"))) void copyHeightsAvx512(const double *in, uint
     for (; j + 16 <= count; j += 16) {
         for (int k = 0; k < 16; k += 8)
             _mm256_stream_si256(reinterpret_cast<__m256i *>(out + j + k),
-                                _mm512_cvtepi64_epi32(_mm512_load_si512(in + j + k)));
+                                _mm512_cvtepi64_epi32(_mm512_loadu_si512(in + j + k)));
     }
     tailFrom(j, in, out, count);
 }
