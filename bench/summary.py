@@ -81,3 +81,12 @@ if os.path.exists(first):
               f" {r['auto_over_bare_image']:6.2f} {r['auto_cold_over_bare_image']:6.2f}"
               f" {a.get('toolkit_median_ms', 0):8.0f} {a.get('probe_median_ms', 0):6.0f}"
               f" {a.get('field_median_ms', 0):6.0f} {a.get('first_paint_median_ms', 0):6.0f}")
+off = os.path.join(out, "displayoff.json")
+if os.path.exists(off):
+    with open(off) as f:
+        d = json.load(f)
+    print(f"\nWindows, under Wine, full screen at {d['size']}: the program's CPU ms per second")
+    for surface in ("raster", "gl"):
+        r = d[surface]
+        print(f"{surface:>10} display on {r['cpu_ms_per_s_on']:8.2f}  off {r['cpu_ms_per_s_off']:6.2f}"
+              f"  off / on {r['off_over_on']:.3f}")

@@ -3,7 +3,9 @@
 // the very message, with the real POWERBROADCAST_SETTING layout, to the window the
 // notice is registered for. tst_winepower runs it, one row at a time:
 //   zorvel_displaypowercheck <gl|raster> <fullscreen|preview|dialog> <case>
-// and exits 0 when the case holds; otherwise 1, with the reason on stderr.
+// and exits 0 when the case holds; otherwise 1, with the reason on stderr. The
+// case "measure" is bench/displayoff.py's: it prints the process's CPU time per
+// second of running with the display on, then off.
 #include "qt1.h"
 #include "qt2.h"
 #include "qtdialogsettings.h"
@@ -228,6 +230,28 @@ bool check(const QString &name, const Scene &scene, QByteArray *why)
             *why = "a key did not end full screen while the display is off";
             return false;
         }
+        return true;
+    }
+    if (name == "measure") {
+        const auto cpuMsPerSecond = [](int ms) {
+            const auto cpu = [] {
+                FILETIME created, exited, kernel, user;
+                GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+                const auto ticks = [](const FILETIME &t) {
+                    return (quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+                };
+                return double(ticks(kernel) + ticks(user)) / 10000.0;
+            };
+            const double before = cpu();
+            spin(ms);
+            return (cpu() - before) * 1000.0 / ms;
+        };
+        spin(2000);
+        const double on = cpuMsPerSecond(8000);
+        sendDisplay(scene.hwnd, Off);
+        const double off = cpuMsPerSecond(8000);
+        std::printf("cpu ms per s: on %.2f off %.2f\n", on, off);
+        std::fflush(stdout);
         return true;
     }
     *why = "no such case: " + name.toUtf8();
