@@ -157,6 +157,11 @@ Surface chosen()
                          static_cast<long long>(clock.elapsed()));
         return choice.surface;
     }();
+    // Widgets' windows are made ready for OpenGL children by default, which on X11
+    // and Windows loads the driver with the first window: on the image surface
+    // nothing needs it, and the first frame need not wait for it.
+    if (surface == Surface::Image)
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     setChosen(surface);
     return surface;
 }
