@@ -181,6 +181,8 @@ private slots:
         QVERIFY2(next > stopped,
                  qPrintable(QString("phase %1 when stopped, no phase up to %2 frames on after")
                                 .arg(stopped).arg(50)));
+        qInfo("phase %d when stopped, %d after (%.1f frames)", stopped, next,
+              (next - stopped) / perFrame);
         QVERIFY(run.zorvel->running());
         if (!calm)
             QCOMPARE((next - stopped) % d, 0);
