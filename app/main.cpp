@@ -1,3 +1,4 @@
+#include "framelog.h"
 #include "hostwindow.h"
 #include "modetable.h"
 #include "motionchoice.h"
@@ -96,6 +97,7 @@ int main(int argc, char *argv[])
 {
     AutolaunchGuard busGuard;
     QApplication application(argc, argv);
+    FrameLog::startStep("toolkit started");
     busGuard.release();
     QStringList arguments = QCoreApplication::arguments();
     chooseMotion(MotionChoice::takeCalmArgument(&arguments));
@@ -132,6 +134,7 @@ int main(int argc, char *argv[])
     }
     }
 
+    FrameLog::startStep("windows shown");
     const int result = QApplication::exec();
     settingsDialog.reset();
     preview.reset();

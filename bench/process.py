@@ -40,8 +40,11 @@ def stop(proc):
 def start_xvfb(width, height):
     rfd, wfd = os.pipe()
     xvfb = subprocess.Popen(
+        # -noreset: by default the server resets when its last client goes, and a
+        # program that connects during the reset (longer the larger the screen) is
+        # refused or finds its window gone.
         ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{width}x{height}x24",
-         "-dpi", "96", "-nolisten", "tcp"],
+         "-dpi", "96", "-nolisten", "tcp", "-noreset"],
         pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(wfd)
     # The number may come in pieces; the newline ends it. Closing the pipe earlier

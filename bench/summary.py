@@ -86,8 +86,22 @@ if os.path.exists(first):
         ff = json.load(f)
     print("\nProcess start to the first frame on screen, display mode (-root), beside the bare"
           " image widget's first paint")
-    print(f"{'screen':>10} {'auto ms':>8} {'bare ms':>8} {'ratio':>6} {'probe ms':>8}")
+    print("(cold: an empty cache folder, the first start on a display; the breakdown is"
+          " the warm start's)")
+    print(f"{'screen':>10} {'auto ms':>8} {'cold ms':>8} {'bare ms':>8} {'ratio':>6} {'cold':>6}"
+          f" {'toolkit':>8} {'probe':>6} {'field':>6} {'paint':>6}")
     for size, r in ff.items():
-        a, b = r["auto"], r["bare_image"]
-        print(f"{size:>10} {a['median_ms']:8.0f} {b['median_ms']:8.0f}"
-              f" {r['auto_over_bare_image']:6.2f} {a.get('probe_median_ms', 0):8.0f}")
+        a, c, b = r["auto"], r["auto_cold"], r["bare_image"]
+        print(f"{size:>10} {a['median_ms']:8.0f} {c['median_ms']:8.0f} {b['median_ms']:8.0f}"
+              f" {r['auto_over_bare_image']:6.2f} {r['auto_cold_over_bare_image']:6.2f}"
+              f" {a.get('toolkit_median_ms', 0):8.0f} {a.get('probe_median_ms', 0):6.0f}"
+              f" {a.get('field_median_ms', 0):6.0f} {a.get('first_paint_median_ms', 0):6.0f}")
+off = os.path.join(out, "displayoff.json")
+if os.path.exists(off):
+    with open(off) as f:
+        d = json.load(f)
+    print(f"\nWindows, under Wine, full screen at {d['size']}: the program's CPU ms per second")
+    for surface in ("raster", "gl"):
+        r = d[surface]
+        print(f"{surface:>10} display on {r['cpu_ms_per_s_on']:8.2f}  off {r['cpu_ms_per_s_off']:6.2f}"
+              f"  off / on {r['off_over_on']:.3f}")

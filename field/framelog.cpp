@@ -29,3 +29,9 @@ void FrameLog::ticked(int counter)
     if (on && counter % 25 == 0)
         std::fprintf(stderr, "frame %d paints %d\n", counter, paints);
 }
+
+void FrameLog::startStep(const char *step)
+{
+    if (qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG"))
+        std::fprintf(stderr, "start: %s\n", step);
+}

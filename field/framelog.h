@@ -10,6 +10,9 @@ public:
     FrameLog();
 
     bool enabled() const { return on; }
+    // A step of the program's start ("toolkit started", "windows shown"), printed as
+    // "start: <step>" so that a reader of the log can time the steps as they come.
+    static void startStep(const char *step);
     // A frame was drawn; `atWindowSize`: at the size the window now has.
     void drawn(bool atWindowSize);
     void painted() { ++paints; }

@@ -1,5 +1,7 @@
 #include "qtrasterzorvel.h"
 
+#include "displaypower.h"
+
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTimer>
@@ -18,6 +20,7 @@ QtRasterZorvel::QtRasterZorvel(QWidget *parent)
     auto *timer = new QTimer(this);
     connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()), Qt::AutoConnection);
     timer->start(40);
+    DisplayPower::follow(this, timer);
 }
 
 QtRasterZorvel::~QtRasterZorvel() = default;

@@ -1,5 +1,6 @@
 #include "qtwidget.h"
 
+#include "displaypower.h"
 #include "fieldanimation.h"
 #include "frametexture.h"
 
@@ -19,6 +20,7 @@ QtWidget::QtWidget(QWidget *parent)
     auto *timer = new QTimer(this);
     connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()), Qt::AutoConnection);
     timer->start(40);
+    DisplayPower::follow(this, timer);
 }
 
 QtWidget::~QtWidget()

@@ -1,8 +1,11 @@
 #include "surfacechoice.h"
 
 #include "glprobe.h"
+#include "surfacecache.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
@@ -101,6 +104,26 @@ void setChosen(Surface surface)
     decidedSurface = surface;
 }
 
+namespace {
+
+// The probe again, once the first frames are up, for the next run's start: the
+// answer kept may have gone stale (a new driver under the same names).
+void recheckLater(const QString &display)
+{
+    QTimer::singleShot(3000, qApp, [display] {
+        const Choice choice = choose(QString(), GlProbe::find(Request::Auto));
+        SurfaceCache::remember(display, choice.surface == Surface::Image, choice.lines);
+    });
+}
+
+void printLines(const QStringList &lines)
+{
+    for (const QString &text : lines)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+} // namespace
+
 Surface chosen()
 {
     if (decided)
@@ -111,16 +134,34 @@ Surface chosen()
         const QString value = qEnvironmentVariable("ZORVEL_RENDERER");
         QStringList ignored;
         const Request asked = request(value, &ignored);
+        const bool log = qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG");
+        // Only a choice left to us is kept; a request decides without it.
+        const QString display = asked == Request::Auto ? SurfaceCache::currentDisplay() : QString();
+        QStringList kept;
+        if (asked == Request::Auto && SurfaceCache::knowsImage(display, &kept)) {
+            printLines(kept);
+            if (log)
+                std::fprintf(stderr, "surface image chosen in %lld ms, as kept\n",
+                             static_cast<long long>(clock.elapsed()));
+            recheckLater(display);
+            return Surface::Image;
+        }
         const Choice choice = choose(value, GlProbe::find(asked));
-        for (const QString &text : choice.lines)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
+        printLines(choice.lines);
+        if (asked == Request::Auto)
+            SurfaceCache::remember(display, choice.surface == Surface::Image, choice.lines);
         // The probe's share of the start, for bench/firstframe.py.
-        if (qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG"))
+        if (log)
             std::fprintf(stderr, "surface %s chosen in %lld ms\n",
                          choice.surface == Surface::Gl ? "gl" : "image",
                          static_cast<long long>(clock.elapsed()));
         return choice.surface;
     }();
+    // Widgets' windows are made ready for OpenGL children by default, which on X11
+    // and Windows loads the driver with the first window: on the image surface
+    // nothing needs it, and the first frame need not wait for it.
+    if (surface == Surface::Image)
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     setChosen(surface);
     return surface;
 }

@@ -27,4 +27,11 @@ done
 python3 "$root/bench/firstframe.py" --zorvel "$build/Zorvel.scr" \
   --bare-image "$build/bench/bench_bareimage" >"$out/firstframe.json"
 
+# CPU while the display is off needs the Windows program's in-process check, run
+# under Wine: only where scripts/windows.sh has built it and Wine is there.
+checker=${ZORVEL_WINDOWS_BUILD_DIR:-$root/build-win}/zorvel_displaypowercheck.exe
+if [ -f "$checker" ] && { command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ]; }; then
+  python3 "$root/bench/displayoff.py" --checker "$checker" >"$out/displayoff.json"
+fi
+
 python3 "$root/bench/summary.py" "$out"

@@ -5,6 +5,7 @@
 // driver feature is named once.
 #include "dialogtwins.h"
 #include "fieldonscreen.h"
+#include "surfacecache.h"
 #include "testhostprocess.h"
 #include "xserver.h"
 #include "xwindows.h"
@@ -134,6 +135,68 @@ private slots:
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
         checkReport(zorvel.errorOutput(), display);
+    }
+
+    // The second start on a display, with the answer the first kept: no probe
+    // before the first frame, the same surface, field and line. A surface asked
+    // for is neither kept nor taken from what was kept.
+    void secondStartDrawsFromTheKeptAnswer_data() { addDisplays(); }
+    void secondStartDrawsFromTheKeptAnswer()
+    {
+        QFETCH(Display, display);
+        const bool keeps = display.renderer.isEmpty();
+        // Earlier rows kept answers for displays of the same number: none here yet.
+        QVERIFY(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                     + "/zorvel")
+                    .removeRecursively());
+        XServer x;
+        QVERIFY(start(x, display, 320, 240));
+        for (const char *run : {"probed", "as kept"}) {
+            ZorvelProcess zorvel(environment(x, display), ZORVEL_EXE, {"/s"});
+            QVERIFY(zorvel.started());
+            FieldOracle::Match match;
+            QVERIFY2(waitForFieldBits(x, QRect(0, 0, 320, 240), keptBits(display.depth), &match),
+                     mismatchText(match) + "\n" + zorvel.errorOutput().toLocal8Bit());
+            QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
+            QVERIFY(zorvel.waitForExit(5000));
+            QCOMPARE(zorvel.exitCode(), 0);
+            checkReport(zorvel.errorOutput(), display);
+            QCOMPARE(zorvel.errorOutput().contains("as kept"), keeps && run == QByteArray("as kept"));
+        }
+    }
+
+    // A kept answer gone stale (here a line no probe would print) draws the image
+    // surface once, and the run that used it probes again for the next.
+    void staleAnswerIsPutRight()
+    {
+        XServer x;
+        QVERIFY(x.startXvfb(320, 240));
+        const QString file =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+            + "/zorvel/surface.ini";
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        {
+            QSettings kept(file, QSettings::IniFormat);
+            kept.beginGroup(SurfaceCache::displayKey("xcb", x.display(), 24, {}));
+            kept.setValue("surface", "image");
+            kept.setValue("lines", QStringList{"Zorvel: stale"});
+        }
+        QProcessEnvironment env = x.environment();
+        env.insert("ZORVEL_FRAME_LOG", "1");
+        ZorvelProcess zorvel(env, ZORVEL_EXE, {"/s"});
+        QVERIFY(zorvel.started());
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &match), mismatchText(match));
+        QVERIFY2(zorvel.errorOutput().contains("Zorvel: stale"), qPrintable(zorvel.errorOutput()));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QFile read(file);
+                return read.open(QIODevice::ReadOnly) && !read.readAll().contains("stale");
+            },
+            30000));
+        QVERIFY(zorvel.running());
+        QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
+        QVERIFY(zorvel.waitForExit(5000));
     }
 
     void dialogPreviewShowsTheField_data() { addDisplays(); }

@@ -1,5 +1,6 @@
 // The choice between the GL widget and the image surface, as a plain function of
-// what the probe finds and of ZORVEL_RENDERER.
+// what the probe finds and of ZORVEL_RENDERER, and the answer kept between runs.
+#include "surfacecache.h"
 #include "surfacechoice.h"
 #include "zorvelprobe.h"
 
@@ -168,6 +169,46 @@ private slots:
         QFETCH(bool, asks);
         QStringList lines;
         QCOMPARE(SurfaceChoice::needsOpenGl(SurfaceChoice::request(value, &lines), depth), asks);
+    }
+
+    // What a run keeps for the next: the image surface with its lines, per display
+    // and driver; a GL answer is never kept, and forgets an image answer before it.
+    void keepsOnlyTheImageSurface_data()
+    {
+        QTest::addColumn<QVector<bool>>("choices"); // image or not, run after run
+        QTest::addColumn<bool>("otherDriver");      // asked under other driver variables
+        QTest::addColumn<bool>("known");
+        QTest::newRow("nothing kept yet") << QVector<bool>{} << false << false;
+        QTest::newRow("image") << QVector<bool>{true} << false << true;
+        QTest::newRow("GL widget") << QVector<bool>{false} << false << false;
+        QTest::newRow("image, then GL widget") << QVector<bool>{true, false} << false << false;
+        QTest::newRow("GL widget, then image") << QVector<bool>{false, true} << false << true;
+        QTest::newRow("image, other driver") << QVector<bool>{true} << true << false;
+    }
+    void keepsOnlyTheImageSurface()
+    {
+        QFETCH(QVector<bool>, choices);
+        QFETCH(bool, otherDriver);
+        QFETCH(bool, known);
+        // The folder is the test's own (testhome.cpp); each row starts from none.
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/zorvel";
+        QVERIFY(QDir(folder).removeRecursively());
+        // A display name with the settings' separators in it.
+        const QString display = SurfaceCache::displayKey("xcb", "unix/host:1.0", 24, {});
+        const QStringList lines{"Zorvel: OpenGL 1.4 lacks shader programs (OpenGL 2.0); drawing "
+                                "without OpenGL"};
+        for (bool image : choices)
+            SurfaceCache::remember(display, image, image ? lines : QStringList());
+        const QString asked = otherDriver
+            ? SurfaceCache::displayKey("xcb", "unix/host:1.0", 24, {"GALLIUM_DRIVER=softpipe"})
+            : display;
+        QStringList found;
+        QCOMPARE(SurfaceCache::knowsImage(asked, &found), known);
+        if (known)
+            QCOMPARE(found, lines);
+        // Another display's answer is its own.
+        QVERIFY(!SurfaceCache::knowsImage(SurfaceCache::displayKey("xcb", ":2", 24, {}), &found));
     }
 };
 
