@@ -121,13 +121,27 @@ int main(int argc, char *argv[])
                        stderr);
             return 2;
         }
-        preview = SurfaceChoice::makePrepared<Qt2, QtRaster2>(
-            [&choice](auto *window) {
-                if (choice.follow)
-                    window->followHost();
-                window->show();
-            },
-            &choice.handle, nullptr);
+        const bool follow = choice.follow;
+        const auto prepare = [follow](auto *window) {
+            if (follow)
+                window->followHost();
+            window->show();
+        };
+        preview = SurfaceChoice::makePrepared<Qt2, QtRaster2>(prepare, &choice.handle, nullptr);
+        // A preview the OpenGL driver refuses shows nothing: its twin on the image
+        // surface takes the host instead. Queued, as the refused one is inside its
+        // own OpenGL call when it finds out.
+        if (auto *gl = qobject_cast<Qt2 *>(preview.get())) {
+            const int handle = choice.handle;
+            QObject::connect(
+                gl, &QtWidget::refused, &application,
+                [&preview, handle, prepare] {
+                    auto twin = std::make_unique<QtRaster2>(&handle, nullptr);
+                    prepare(twin.get());
+                    preview = std::move(twin);
+                },
+                Qt::QueuedConnection);
+        }
         break;
     }
     }

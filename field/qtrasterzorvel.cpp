@@ -2,71 +2,63 @@
 
 #include <QPainter>
 #include <QResizeEvent>
-#include <QTimer>
 
 QtRasterZorvel::QtRasterZorvel(QWidget *parent)
     : QWidget(parent)
-    , frameCounter(0)
-    , image(width(), height(), QImage::Format_RGB32)
-    , animation(this)
+    , view(this, this)
 {
     // Every pixel is painted each time: nothing to clear first.
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     setAttribute(Qt::WA_NoSystemBackground, true);
+    connect(&view.timer(), &QTimer::timeout, this, &QtRasterZorvel::slotTimer);
     generateField();
     renderImage();
-    auto *timer = new QTimer(this);
-    connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()), Qt::AutoConnection);
-    timer->start(40);
 }
 
 QtRasterZorvel::~QtRasterZorvel() = default;
 
 QSize QtRasterZorvel::minimumSizeHint() const
 {
-    return QSize(logicalDpiX() * 15 / 10, logicalDpiY());
+    return view.minimumSizeHint();
 }
 
 QSize QtRasterZorvel::sizeHint() const
 {
-    const QSize minimum = minimumSizeHint();
-    return QSize(qRound(minimum.width() * 2.0), qRound(minimum.height() * 2.0));
+    return view.sizeHint();
 }
 
 void QtRasterZorvel::paintEvent(QPaintEvent *)
 {
-    log.painted();
+    view.log().painted();
     {
         QPainter painter(this);
-        painter.drawImage(rect(), image);
+        painter.drawImage(rect(), view.image());
     }
     // The backing store goes to the server as soon as this returns.
-    log.presented(frameCounter);
+    view.log().presented(view.animation().frame());
 }
 
 void QtRasterZorvel::resizeEvent(QResizeEvent *event)
 {
-    image = QImage(event->size(), QImage::Format_RGB32);
-    image.fill(Qt::black);
-    generateField();
-    renderImage();
+    view.resize(event->size());
 }
 
 void QtRasterZorvel::slotTimer()
 {
-    frameCounter = FieldAnimation::nextFrame(frameCounter);
-    renderImage();
+    view.tick();
+}
+
+void QtRasterZorvel::present()
+{
     update();
-    log.ticked(frameCounter);
 }
 
 void QtRasterZorvel::generateField()
 {
-    animation.reshape(width(), height());
+    view.reshape();
 }
 
 void QtRasterZorvel::renderImage()
 {
-    animation.draw(image, frameCounter, width());
-    log.drawn(image.size() == size() && animation.fits(width(), height()));
+    view.draw();
 }

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "fieldanimation.h"
-#include "framelog.h"
+#include "fieldview.h"
 
-#include <QImage>
 #include <QWidget>
 
-// The colour field on the image surface: the same field animation as QtZorvel,
-// painted as one image by a plain widget. Chosen where OpenGL is software or cannot
+// The colour field on the image surface: the same field view as QtZorvel, its
+// image painted by a plain widget. Chosen where OpenGL is software or cannot
 // compose the GL widget (SurfaceChoice), since there the GL widget's composition
 // costs far more than the field itself (doc/performance.md).
-class QtRasterZorvel : public QWidget
+class QtRasterZorvel : public QWidget, protected FieldView::Surface
 {
     Q_OBJECT
 
@@ -24,20 +22,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // Renders the frame for frameCounter into image, as QtWidget's subclasses do.
-    virtual void renderImage();
+    void renderImage() override;
+    void present() override;
 
 private slots:
     void slotTimer();
 
 private:
-    // The one way tests look inside (tests/support/zorvelprobe.h).
-    friend class ZorvelProbe;
-
     void generateField();
 
-    int frameCounter;
-    QImage image;
-    FieldAnimation animation;
-    FrameLog log;
+    FieldView view;
 };

@@ -1,24 +1,22 @@
 #include "qtwidget.h"
 
-#include "fieldanimation.h"
 #include "frametexture.h"
 
 #include <QOpenGLContext>
-#include <QTimer>
+#include <QOpenGLFunctions>
+#include <cstdio>
 
 QtWidget::QtWidget(QWidget *parent)
     : QOpenGLWidget(parent)
-    , frameCounter(0)
+    , view(this, this)
+    , driverRefused(false)
 {
-    image = std::make_unique<QImage>(width(), height(), QImage::Format_RGB32);
-    if (log.enabled()) {
+    if (view.log().enabled()) {
         // Swapped means composed and handed to the window system: what a user sees.
         connect(this, &QOpenGLWidget::frameSwapped, this,
-                [this] { log.presented(frameCounter); });
+                [this] { view.log().presented(view.animation().frame()); });
     }
-    auto *timer = new QTimer(this);
-    connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()), Qt::AutoConnection);
-    timer->start(40);
+    connect(&view.timer(), &QTimer::timeout, this, &QtWidget::slotTimer);
 }
 
 QtWidget::~QtWidget()
@@ -28,25 +26,23 @@ QtWidget::~QtWidget()
     if (QOpenGLContext *glContext = context())
         disconnect(glContext, nullptr, this, nullptr);
     releaseTexture();
-    image.reset();
 }
 
 QSize QtWidget::minimumSizeHint() const
 {
-    return QSize(logicalDpiX() * 15 / 10, logicalDpiY());
+    return view.minimumSizeHint();
 }
 
 QSize QtWidget::sizeHint() const
 {
-    const QSize minimum = minimumSizeHint();
-    return QSize(qRound(minimum.width() * 2.0), qRound(minimum.height() * 2.0));
+    return view.sizeHint();
 }
 
 void QtWidget::initializeGL()
 {
     glEnable(GL_TEXTURE_2D);
-    // A native re-parent or a closed window takes the context with it; the
-    // texture must go first, while that context can still be made current.
+    // A re-parent or a closed window takes the context with it; the texture must go
+    // first, while that context can still be made current. The next use makes anew.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &QtWidget::releaseTexture,
             Qt::UniqueConnection);
 }
@@ -54,26 +50,15 @@ void QtWidget::initializeGL()
 void QtWidget::resizeGL(int w, int h)
 {
     glViewport(0, 0, w, h);
-    if (image->isNull()) {
-        // A resize to nothing left nothing to stretch: start from black.
-        *image = QImage(w, h, QImage::Format_RGB32);
-        image->fill(Qt::black);
-    } else {
-        *image = image->scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    }
-    // An empty image, or one the driver refuses, makes no texture: binding one that
-    // was never created crashes, so ticks and paints find none and skip.
-    auto made = std::make_unique<FrameTexture>();
-    if (made->allocate(*image))
-        texture = std::move(made);
-    else
-        texture.reset();
+    view.resize(QSize(w, h));
+    if (!driverRefused && !framebufferComplete())
+        refuse("framebuffer");
 }
 
 void QtWidget::paintGL()
 {
-    log.painted();
-    if (!texture)
+    view.log().painted();
+    if (driverRefused || !framebufferComplete() || !makeTexture())
         return;
     // The toolkit sets the viewport to the size times the scale, truncated, but sizes
     // the framebuffer rounded: at a scale such as 1.2 the quad would leave a black row.
@@ -95,23 +80,62 @@ void QtWidget::paintGL()
 
 void QtWidget::slotTimer()
 {
-    frameCounter = FieldAnimation::nextFrame(frameCounter);
-    renderImage();
-    uploadImage();
-    update();
-    log.ticked(frameCounter);
+    view.tick();
 }
 
-void QtWidget::uploadImage()
+void QtWidget::present()
 {
-    // No texture means no context yet (or none at all): nothing to refill.
-    if (!texture || texture->size() != image->size())
+    // Without a context yet (not shown, or a re-parent in between) the first paint
+    // makes the texture from the image.
+    if (isValid() && !driverRefused) {
+        makeCurrent();
+        if (texture && texture->size() == view.image().size())
+            texture->upload(view.image());
+        else
+            makeTexture();
+        doneCurrent();
+    }
+    update();
+}
+
+bool QtWidget::makeTexture()
+{
+    const QImage &image = view.image();
+    if (texture && texture->size() == image.size())
+        return true;
+    texture.reset();
+    if (image.isNull())
+        return false;
+    auto made = std::make_unique<FrameTexture>();
+    if (!made->allocate(image)) {
+        refuse("texture");
+        return false;
+    }
+    texture = std::move(made);
+    return true;
+}
+
+bool QtWidget::framebufferComplete()
+{
+    // The toolkit renders this widget into a framebuffer object of its size; one the
+    // driver cannot make (wider than it allows, say) leaves nothing to show.
+    if (defaultFramebufferObject() == 0)
+        return false;
+    return context()->functions()->glCheckFramebufferStatus(GL_FRAMEBUFFER)
+        == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void QtWidget::refuse(const char *what)
+{
+    if (driverRefused)
         return;
-    makeCurrent();
-    texture->upload(*image);
-    doneCurrent();
-    // Only an image of the texture's size, which is the widget's, gets here.
-    log.drawn(true);
+    driverRefused = true;
+    const QSize device = size() * devicePixelRatioF();
+    std::fprintf(stderr,
+                 "Zorvel: the OpenGL driver refused a %s of %dx%d pixels; this window draws "
+                 "without OpenGL\n",
+                 what, device.width(), device.height());
+    emit refused();
 }
 
 void QtWidget::releaseTexture()

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "framelog.h"
+#include "fieldview.h"
 
-#include <QImage>
 #include <QOpenGLWidget>
 #include <memory>
 
 class FrameTexture;
 
-// Abstract animated view: owns the frame image, its texture and the 40 ms frame timer.
-class QtWidget : public QOpenGLWidget
+// The GL surface: presents each frame as one texture on one quad. The rest of what
+// a field window is lives in its FieldView.
+class QtWidget : public QOpenGLWidget, protected FieldView::Surface
 {
     Q_OBJECT
 
@@ -20,23 +20,30 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+signals:
+    // The driver refused this widget's framebuffer or texture, so it shows nothing;
+    // its owner puts the image surface in its place. Said once on stderr as well.
+    void refused();
+
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
-    // Renders the frame for frameCounter into image; returns when the frame is complete.
-    virtual void renderImage() = 0;
+    void present() override;
 
-    int frameCounter;
-    std::unique_ptr<QImage> image;
+    FieldView view;
 
 private slots:
     void slotTimer();
 
 private:
+    // Makes the texture from the frame image where there is none of its size (a first
+    // paint, a resize, a new context after a re-parent); false where that fails.
+    bool makeTexture();
+    bool framebufferComplete();
+    void refuse(const char *what);
     void releaseTexture();
-    void uploadImage();
 
     std::unique_ptr<FrameTexture> texture;
-    FrameLog log;
+    bool driverRefused;
 };

@@ -136,6 +136,30 @@ private slots:
         checkReport(zorvel.errorOutput(), display);
     }
 
+    // A screen wider than the driver's largest texture and framebuffer (16384 on
+    // llvmpipe), the GL widget asked for: the driver refuses it, one line of ours says
+    // so, and the window draws the field without OpenGL instead of staying black.
+    void tooWideForTheDriverDrawsWithoutOpenGl()
+    {
+        const Display display{24, QByteArray(), QByteArray(), "gl", QString(), "gl"};
+        XServer x;
+        QVERIFY(start(x, display, 17000, 240));
+        ZorvelProcess zorvel(environment(x, display), ZORVEL_EXE, {"/s"});
+        QVERIFY(zorvel.started());
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, QRect(0, 0, 17000, 240), &match),
+                 mismatchText(match) + "\n" + zorvel.errorOutput().toLocal8Bit());
+        QVERIFY(zorvel.running());
+        QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
+        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
+        const QStringList ours = zorvel.errorOutput().split('\n').filter("Zorvel:");
+        QCOMPARE(ours.size(), 1);
+        QVERIFY2(ours.first().contains("17000x240") && ours.first().contains("without OpenGL"),
+                 qPrintable(zorvel.errorOutput()));
+    }
+
     void dialogPreviewShowsTheField_data() { addDisplays(); }
     void dialogPreviewShowsTheField()
     {

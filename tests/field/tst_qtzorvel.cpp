@@ -250,6 +250,33 @@ private slots:
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
     }
 
+    // A widget-level re-parent gives the GL widget a new context, and the toolkit
+    // need not resize it after that: each window it lands in must show its frames.
+    void reparentedBetweenWindowsKeepsDrawing()
+    {
+        QWidget first, second;
+        first.resize(220, 140);
+        second.resize(260, 120);
+        auto *field = new QtZorvel(&first);
+        field->setGeometry(10, 10, 180, 100);
+        first.show();
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        for (QWidget *window : {&first, &second, &first}) {
+            field->setParent(window);
+            field->setGeometry(10, 10, 180, 100);
+            field->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            for (int i = 0; i < 2; ++i) {
+                ZorvelProbe::tick(*field);
+                QCOMPARE(FieldOracle::mismatches(ZorvelProbe::shown(*field),
+                                                 ZorvelProbe::image(*field)),
+                         0);
+            }
+        }
+    }
+
     void sizeHints_data()
     {
         QTest::addColumn<int>("dpi");
