@@ -6,6 +6,7 @@
 #include "qtdialogsettings.h"
 #include "qtraster2.h"
 #include "screencover.h"
+#include "sessionbus.h"
 #include "surfacechoice.h"
 #include "systemmotion.h"
 
@@ -14,30 +15,7 @@
 #include <cstdio>
 #include <memory>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
-
-// True where the toolkit's D-Bus code would autolaunch a bus: no address, and
-// no user bus where libdbus looks without one (a socket of ours at
-// $XDG_RUNTIME_DIR/bus, as a startx session on a system with a user bus has).
-// Windows has no session bus to look for.
-bool wouldAutolaunch()
-{
-#ifdef Q_OS_UNIX
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return false;
-    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
-    struct stat info;
-    return folder.isEmpty() || ::stat((folder + "/bus").constData(), &info) != 0
-        || !S_ISSOCK(info.st_mode) || info.st_uid != ::getuid();
-#else
-    return false;
-#endif
-}
 
 // With no session bus at all, the toolkit's D-Bus code autolaunches one
 // (dbus-launch), and that daemon outlives us and the screen saver: one stray
@@ -48,7 +26,7 @@ class AutolaunchGuard
 {
 public:
     AutolaunchGuard()
-        : active(wouldAutolaunch())
+        : active(SessionBus::wouldAutolaunch())
         , wasSet(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
     {
         if (active)

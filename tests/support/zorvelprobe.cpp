@@ -102,7 +102,7 @@ void ZorvelProbe::tick(QWidget &w)
 
 void ZorvelProbe::render(QWidget &w)
 {
-    view(w).draw();
+    view(w).render();
 }
 
 void ZorvelProbe::regenerate(QWidget &w)

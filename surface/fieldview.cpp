@@ -36,7 +36,7 @@ FieldView::~FieldView()
 void FieldView::tick()
 {
     field.advance();
-    surface->renderImage();
+    render();
     surface->present();
     frameLog.ticked(field.frame());
 }
@@ -51,7 +51,7 @@ void FieldView::resize(QSize size)
         frame = frame.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     reshape();
-    surface->renderImage();
+    render();
 }
 
 void FieldView::reshape()

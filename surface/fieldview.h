@@ -52,6 +52,8 @@ public:
     void reshape();
     // The current frame into image(), for the widget's present width.
     void draw();
+    // The surface's own drawing of the current frame (its renderImage()).
+    void render() { surface->renderImage(); }
 
     // One and a half logical inches by one, and twice that.
     QSize minimumSizeHint() const;
