@@ -282,12 +282,15 @@ private slots:
 
     // A widget-level re-parent gives the GL widget a new context, and the toolkit
     // need not resize it after that: each window it lands in must show its frames.
+    void reparentedBetweenWindowsKeepsDrawing_data() { addSurfaceColumn(); }
     void reparentedBetweenWindowsKeepsDrawing()
     {
+        QFETCH(Surface, surface);
         QWidget first, second;
         first.resize(220, 140);
         second.resize(260, 120);
-        auto *field = new QtZorvel(&first);
+        QWidget *field = ZorvelProbe::make(surface).release();
+        field->setParent(&first);
         field->setGeometry(10, 10, 180, 100);
         first.show();
         second.show();
