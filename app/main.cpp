@@ -100,26 +100,30 @@ int main(int argc, char *argv[])
             return 2;
         }
         const bool follow = choice.follow;
-        const auto prepare = [follow](auto *window) {
+        const int handle = choice.handle;
+        const auto show = [follow](auto *window) {
             if (follow)
                 window->followHost();
             window->show();
         };
-        preview = SurfaceChoice::makePrepared<Qt2, QtRaster2>(prepare, &choice.handle, nullptr);
-        // A preview the OpenGL driver refuses shows nothing: its twin on the image
-        // surface takes the host instead. Queued, as the refused one is inside its
-        // own OpenGL call when it finds out.
-        if (auto *gl = qobject_cast<Qt2 *>(preview.get())) {
-            const int handle = choice.handle;
-            QObject::connect(
-                gl, &QtWidget::refused, &application,
-                [&preview, handle, prepare] {
-                    auto twin = std::make_unique<QtRaster2>(&handle, nullptr);
-                    prepare(twin.get());
-                    preview = std::move(twin);
-                },
-                Qt::QueuedConnection);
-        }
+        preview = SurfaceChoice::makePrepared<Qt2, QtRaster2>(
+            [&preview, &application, handle, show](auto *window) {
+                // A preview the OpenGL driver refuses shows nothing: its twin on the
+                // image surface takes the host instead. Connected before it is shown,
+                // which is when the driver refuses it; queued, as it is inside its own
+                // OpenGL call then.
+                if (auto *gl = qobject_cast<Qt2 *>(window))
+                    QObject::connect(
+                        gl, &QtWidget::refused, &application,
+                        [&preview, handle, show] {
+                            auto twin = std::make_unique<QtRaster2>(&handle, nullptr);
+                            show(twin.get());
+                            preview = std::move(twin);
+                        },
+                        Qt::QueuedConnection);
+                show(window);
+            },
+            &choice.handle, nullptr);
         break;
     }
     }

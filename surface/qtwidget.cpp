@@ -13,8 +13,11 @@ QtWidget::QtWidget(QWidget *parent)
 {
     if (view.log().enabled()) {
         // Swapped means composed and handed to the window system: what a user sees.
-        connect(this, &QOpenGLWidget::frameSwapped, this,
-                [this] { view.log().presented(view.animation().frame()); });
+        // A refused framebuffer swaps nothing that shows.
+        connect(this, &QOpenGLWidget::frameSwapped, this, [this] {
+            if (!driverRefused)
+                view.log().presented(view.animation().frame());
+        });
     }
     connect(&view.timer(), &QTimer::timeout, this, &QtWidget::slotTimer);
 }
