@@ -22,7 +22,6 @@ public:
     // The pace as a slow-down of the normal one: 1 is normal, FieldKernel::calmSlowdown
     // calm; any whole slow-down from 1 up, for measuring paces that do not ship.
     void setSlowdown(int slowdown);
-    int slowdown() const { return pace; }
 
     int frame() const { return counter; }
     void setFrame(int frame) { counter = frame; }
@@ -41,7 +40,6 @@ public:
     // The same for rows [firstRow, endRow) alone, on the calling thread.
     void drawRows(QImage &image, int surfaceWidth, int firstRow, int endRow);
 
-    int threadCount() const { return threads; }
     void setThreadCount(int count) { threads = count; }
     double radialScale() const { return scale; }
     const QVector<QVector<double>> &heightField() const { return field; }
