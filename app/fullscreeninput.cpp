@@ -13,11 +13,7 @@ FullScreenInput::FullScreenInput(QWidget *window)
 {
     window->setCursor(QCursor(Qt::BlankCursor));
     window->setAttribute(Qt::WA_MouseTracking, true);
-}
-
-void FullScreenInput::pressed()
-{
-    window->close();
+    window->installEventFilter(this);
 }
 
 void FullScreenInput::moved()
@@ -31,26 +27,21 @@ void FullScreenInput::moved()
         window->close();
 }
 
-void FullScreenInput::closed()
-{
-    QCoreApplication::quit();
-}
-
 bool FullScreenInput::eventFilter(QObject *watched, QEvent *event)
 {
-    // Never consumed: the window still sees every event, as after its own handlers.
+    // Never consumed: the window still sees every event.
     if (watched != window)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
-        pressed();
+        window->close();
         break;
     case QEvent::MouseMove:
         moved();
         break;
     case QEvent::Close:
-        closed();
+        QCoreApplication::quit();
         break;
     default:
         break;

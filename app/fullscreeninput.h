@@ -6,22 +6,21 @@ class QWidget;
 
 // The full-screen window's rules, for either surface: the pointer is hidden, the
 // first key or button press, or the twelfth mouse move, closes the window, and
-// closing it quits the program on every screen. Installed as the window's event
-// filter, or called from its own handlers.
+// closing it quits the program on every screen. It watches the window as its event
+// filter, so every surface gets the rules the same way.
 class FullScreenInput : public QObject
 {
 public:
-    // Hides the pointer over `window` and tracks its moves; `window` owns this.
+    // Hides the pointer over `window`, tracks its moves and watches its events;
+    // `window` owns this.
     explicit FullScreenInput(QWidget *window);
-
-    void pressed();
-    void moved();
-    void closed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void moved();
+
     QWidget *window;
     int mouseMoveCount;
 };

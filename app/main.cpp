@@ -7,6 +7,7 @@
 #include "qtdialogsettings.h"
 #include "qtraster2.h"
 #include "screencover.h"
+#include "sessionbus.h"
 #include "surfacechoice.h"
 #include "systemmotion.h"
 
@@ -15,30 +16,7 @@
 #include <cstdio>
 #include <memory>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace {
-
-// True where the toolkit's D-Bus code would autolaunch a bus: no address, and
-// no user bus where libdbus looks without one (a socket of ours at
-// $XDG_RUNTIME_DIR/bus, as a startx session on a system with a user bus has).
-// Windows has no session bus to look for.
-bool wouldAutolaunch()
-{
-#ifdef Q_OS_UNIX
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return false;
-    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
-    struct stat info;
-    return folder.isEmpty() || ::stat((folder + "/bus").constData(), &info) != 0
-        || !S_ISSOCK(info.st_mode) || info.st_uid != ::getuid();
-#else
-    return false;
-#endif
-}
 
 // With no session bus at all, the toolkit's D-Bus code autolaunches one
 // (dbus-launch), and that daemon outlives us and the screen saver: one stray
@@ -49,7 +27,7 @@ class AutolaunchGuard
 {
 public:
     AutolaunchGuard()
-        : active(wouldAutolaunch())
+        : active(SessionBus::wouldAutolaunch())
         , wasSet(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
     {
         if (active)
@@ -123,11 +101,29 @@ int main(int argc, char *argv[])
                        stderr);
             return 2;
         }
+        const bool follow = choice.follow;
+        const int handle = choice.handle;
+        const auto show = [follow](auto *window) {
+            if (follow)
+                window->followHost();
+            window->show();
+        };
         preview = SurfaceChoice::makePrepared<Qt2, QtRaster2>(
-            [&choice](auto *window) {
-                if (choice.follow)
-                    window->followHost();
-                window->show();
+            [&preview, &application, handle, show](auto *window) {
+                // A preview the OpenGL driver refuses shows nothing: its twin on the
+                // image surface takes the host instead. Connected before it is shown,
+                // which is when the driver refuses it; queued, as it is inside its own
+                // OpenGL call then.
+                if (auto *gl = qobject_cast<Qt2 *>(window))
+                    QObject::connect(
+                        gl, &QtWidget::refused, &application,
+                        [&preview, handle, show] {
+                            auto twin = std::make_unique<QtRaster2>(&handle, nullptr);
+                            show(twin.get());
+                            preview = std::move(twin);
+                        },
+                        Qt::QueuedConnection);
+                show(window);
             },
             &choice.handle, nullptr);
         break;

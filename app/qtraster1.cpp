@@ -5,5 +5,5 @@
 QtRaster1::QtRaster1(QWidget *parent)
     : QtRasterZorvel(parent)
 {
-    installEventFilter(new FullScreenInput(this));
+    new FullScreenInput(this);
 }

@@ -3,7 +3,7 @@
 #include "qtrasterzorvel.h"
 
 // Qt1 on the image surface: the same full-screen field, ended by the same input
-// (FullScreenInput, here as the window's event filter).
+// (FullScreenInput).
 class QtRaster1 : public QtRasterZorvel
 {
     Q_OBJECT

@@ -11,11 +11,6 @@
 
 namespace {
 
-QSharedPointer<QWidget> newWindow()
-{
-    return QSharedPointer<QWidget>(SurfaceChoice::make<Qt1, QtRaster1>(nullptr).release());
-}
-
 // X screens each have their own origin, (0, 0) on every one, so a position alone
 // cannot say which screen a window goes to: its native window is made on its
 // screen before it is shown.
@@ -50,7 +45,7 @@ ScreenCover::ScreenCover()
     windows.resize(n);
     covered.resize(n);
     for (int i = 0; i < n; ++i) {
-        windows[i] = newWindow();
+        windows[i] = newWindow(SurfaceChoice::chosen());
         if (i < screens.size()) {
             covered[i] = screens.at(i);
             putOn(windows[i].data(), screens.at(i));
@@ -67,6 +62,32 @@ ScreenCover::ScreenCover()
 
 ScreenCover::~ScreenCover() = default;
 
+QSharedPointer<QWidget> ScreenCover::newWindow(SurfaceChoice::Surface surface)
+{
+    if (surface == SurfaceChoice::Surface::Image)
+        return QSharedPointer<QWidget>(new QtRaster1(nullptr));
+    auto *window = new Qt1(nullptr);
+    // Queued: the window is inside its own OpenGL call when it finds out.
+    connect(window, &QtWidget::refused, this, &ScreenCover::slotRefused, Qt::QueuedConnection);
+    return QSharedPointer<QWidget>(window);
+}
+
+void ScreenCover::slotRefused()
+{
+    for (int i = 0; i < windows.size(); ++i) {
+        if (windows.at(i).data() != sender())
+            continue;
+        // The twin on the image surface takes the screen before the refused window
+        // goes, so that the screen is never left uncovered.
+        const QSharedPointer<QWidget> twin = newWindow(SurfaceChoice::Surface::Image);
+        if (covered.at(i))
+            putOn(twin.data(), covered.at(i));
+        twin->showFullScreen();
+        windows[i] = twin;
+        return;
+    }
+}
+
 void ScreenCover::watch(QScreen *screen)
 {
     connect(screen, SIGNAL(geometryChanged(QRect)), this, SLOT(slotScreensChanged()),
@@ -82,7 +103,7 @@ void ScreenCover::slotScreensChanged()
 
     for (QScreen *screen : screens) {
         if (!covered.contains(screen)) {
-            windows.append(newWindow());
+            windows.append(newWindow(SurfaceChoice::chosen()));
             covered.append(screen);
             putOn(windows.last().data(), screen);
             watch(screen);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "surfacechoice.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSharedPointer>
@@ -22,8 +24,11 @@ public:
 
 private slots:
     void slotScreensChanged();
+    // A window's OpenGL driver refused it: its screen gets the image surface.
+    void slotRefused();
 
 private:
+    QSharedPointer<QWidget> newWindow(SurfaceChoice::Surface surface);
     void watch(QScreen *screen);
 
     QVector<QSharedPointer<QWidget>> windows;

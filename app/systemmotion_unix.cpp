@@ -1,4 +1,5 @@
 #include "systemmotion.h"
+#include "systemmotion_unix.h"
 
 #include <QFile>
 #include <QSettings>

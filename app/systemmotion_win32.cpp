@@ -13,14 +13,4 @@ bool reduced()
     return animations == FALSE;
 }
 
-bool reducedInXSettings(const QByteArray &)
-{
-    return false;
-}
-
-bool reducedIn(const QStringList &)
-{
-    return false;
-}
-
 } // namespace SystemMotion

@@ -72,15 +72,14 @@ public:
 
     void render()
     {
-        counter = FieldAnimation::nextFrame(counter);
-        animation.draw(image, counter, image.width());
+        animation.advance();
+        animation.draw(image, image.width());
     }
 
     QImage image;
 
 private:
     FieldAnimation animation;
-    int counter = 0;
 };
 
 // Pixels per second; the summary turns the times into ns per pixel and ratios.

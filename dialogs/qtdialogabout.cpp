@@ -1,5 +1,7 @@
 #include "qtdialogabout.h"
 
+#include "filereplace.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -14,9 +16,7 @@
 #include <QStyle>
 #include <QTemporaryFile>
 #include <QUrl>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 // The resource lives in a static library, which the linker would drop unasked.
 static void initArticleResource()
@@ -55,23 +55,11 @@ bool replaceWith(const QString &path, const QByteArray &contents, QString *why)
         return false;
     }
     temporary.close();
-#ifdef Q_OS_WIN
-    // Windows' rename does not replace a file; links there are no user's to plant.
-    QFile::remove(path);
-    QFile written(temporary.fileName());
-    const bool renamed = written.rename(path);
-    const QString failure = written.errorString();
-#else
-    const bool renamed = std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                                     QFile::encodeName(path).constData())
-        == 0;
-    const QString failure = QString::fromLocal8Bit(std::strerror(errno));
-#endif
+    const bool renamed = replaceFile(temporary.fileName(), path, why);
     if (renamed) {
         temporary.setAutoRemove(false);
         return true;
     }
-    *why = failure;
     // Another instance may have put the same copy there first.
     return holds(path, contents);
 }

@@ -25,6 +25,21 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
     preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *groupLayout = new QGridLayout(groupBox);
     groupLayout->addWidget(preview);
+    // A preview the OpenGL driver refuses shows nothing: the image surface takes its
+    // place. Queued, as the refused one is inside its own OpenGL call then.
+    if (auto *gl = qobject_cast<QtWidget *>(preview)) {
+        connect(
+            gl, &QtWidget::refused, this,
+            [this, groupLayout] {
+                auto *twin = new QtRasterZorvel(preview->parentWidget());
+                twin->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+                delete groupLayout->replaceWidget(preview, twin);
+                delete preview;
+                preview = twin;
+                twin->show();
+            },
+            Qt::QueuedConnection);
+    }
 
     auto *buttonBox = new QDialogButtonBox(this);
     buttonBox->addButton(QDialogButtonBox::Ok);

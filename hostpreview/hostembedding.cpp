@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QWidget>
 #include <cmath>
+#include <cstdio>
 
 HostEmbedding::HostEmbedding(QWidget *preview, int handle)
     : preview(preview)
@@ -22,9 +23,14 @@ HostEmbedding::HostEmbedding(QWidget *preview, int handle)
         fitHost(client);
     } else {
         // No host to live in: rather than a stray window on the desktop for the
-        // second until the first check closes it, show nothing at all.
+        // second until the first check closes it, show nothing at all. A host
+        // that vanished is no fault of the user's, so the exit code stays 0.
         preview->setAttribute(Qt::WA_DontShowOnScreen, true);
+        std::fprintf(stderr, "Zorvel: window handle %d names no window to draw in; the preview ends\n",
+                     handle);
     }
+    connect(&checks, &QTimer::timeout, this, &HostEmbedding::slotTimer);
+    checks.start(1000);
 }
 
 void HostEmbedding::followHost()
@@ -38,7 +44,7 @@ void HostEmbedding::followHost()
         fitHost(client);
 }
 
-void HostEmbedding::check()
+void HostEmbedding::slotTimer()
 {
     // A preview that is not inside its host (the host refused it) is never
     // seen, shown host or not: it ends as for a hidden host.

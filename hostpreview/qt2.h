@@ -16,9 +16,6 @@ public:
     // As HostEmbedding::followHost().
     void followHost();
 
-private slots:
-    void slotTimer();
-
 private:
     HostEmbedding hostWindow;
 };

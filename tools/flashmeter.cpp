@@ -1,7 +1,7 @@
 #include "flashmeter.h"
 
+#include "fieldanimation.h"
 #include "flashcounter.h"
-#include "qtcolorramp.h"
 
 #include <QImage>
 #include <algorithm>
@@ -23,36 +23,26 @@ Result measure(const Setup &setup)
 {
     const int w = setup.size.width(), h = setup.size.height();
     const int grid = std::max(setup.grid, 1);
-    const QtColorRamp ramp = QtColorRamp::fieldRamp();
 
     // Only the sampled rows of the field and of each frame are drawn: the kernel
     // draws row by row, so these rows are exactly the whole frame's.
-    QVector<QVector<double>> field(h);
+    FieldAnimation animation(setup.motion);
+    if (setup.slowdown > 0)
+        animation.setSlowdown(setup.slowdown);
+    animation.reshape(w, h, setup.s, setup.u, grid);
     QVector<int> rows;
-    for (int i = 0; i < h; i += grid) {
-        FieldKernel::generateHeightRows(field.data(), w, i, i + 1, setup.s, setup.u);
+    for (int i = 0; i < h; i += grid)
         rows << i;
-    }
     QImage image(w, h, QImage::Format_RGB32);
-    FieldKernel::Frame frame;
-    frame.pixels = image.bits();
-    frame.stride = image.bytesPerLine();
-    frame.width = w;
-    frame.height = h;
-    frame.radialScale = setup.s;
-    frame.table = ramp.entries().constData();
-    frame.field = field.constData();
 
     const int columns = (w + grid - 1) / grid;
     const int pixels = rows.size() * columns;
     QVector<QVector<double>> light(pixels), redness(pixels);
-    const int step = FieldKernel::waveStep(w);
     for (int c = 0; c < setup.frames; ++c) {
-        frame.phase = setup.slowdown > 0 ? FieldKernel::slowedPhase(step, c, setup.slowdown)
-                                         : FieldKernel::motionPhase(step, c, setup.motion);
+        animation.setFrame(c);
         int p = 0;
         for (int i : rows) {
-            FieldKernel::renderBand(frame, i, i + 1);
+            animation.drawRows(image, w, i, i + 1);
             const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(i));
             for (int j = 0; j < w; j += grid, ++p) {
                 light[p] << FlashCounter::relativeLuminance(row[j]);

@@ -4,7 +4,7 @@
 
 #include <QSize>
 
-// Draws frames of the colour field with the shipped kernel and counts how often a grid
+// Draws frames of the colour field through the shipped animation and counts how often a grid
 // of its pixels flashes (FlashCounter), for one size, one pair of scales and one pace.
 namespace FlashMeter {
 
@@ -14,7 +14,7 @@ struct Setup
     double s = 0.0; // radial scale
     double u = 0.0;
     FieldKernel::Motion motion = FieldKernel::Motion::Normal;
-    int slowdown = 0; // when above 0, this pace (FieldKernel::slowedPhase) instead of motion
+    int slowdown = 0; // when above 0, this slow-down (FieldAnimation::setSlowdown) instead of motion
     int frames = 150;
     int grid = 24; // every grid-th row and column is sampled
 };

@@ -105,13 +105,25 @@ int main(int argc, char *argv[])
                       "name"});
     parser.process(application);
 
-    const int frames = std::max(parser.value("frames").toInt(), 25);
-    const int grid = std::max(parser.value("grid").toInt(), 1);
+    // A value the tool cannot take ends it with the usage line, rather than a report
+    // of something other than what was asked for.
+    const auto refuse = [&parser](const QString &why) {
+        std::fprintf(stderr, "zorvel_flashreport: %s\n%s", qPrintable(why),
+                     qPrintable(parser.helpText().section('\n', 0, 0) + '\n'));
+        return 2;
+    };
+    bool framesOk = false, gridOk = false;
+    const int frames = std::max(parser.value("frames").toInt(&framesOk), 25);
+    const int grid = std::max(parser.value("grid").toInt(&gridOk), 1);
+    if (!framesOk || !gridOk)
+        return refuse(QStringLiteral("--frames and --grid take whole numbers"));
     const bool perScale = parser.isSet("per-scale");
     QVector<Screen> chosen;
     for (const Screen &screen : screens)
         if (!parser.isSet("screen") || parser.value("screen") == QLatin1String(screen.name))
             chosen << screen;
+    if (chosen.isEmpty())
+        return refuse(QStringLiteral("no screen is called \"%1\"").arg(parser.value("screen")));
 
     if (parser.isSet("choose")) {
         for (int slowdown = 1; slowdown <= 16; ++slowdown) {
@@ -137,9 +149,17 @@ int main(int argc, char *argv[])
 
     QVector<int> slowdowns;
     if (parser.isSet("slowdown")) {
-        for (const QString &v : parser.value("slowdown").split(','))
-            if (!v.trimmed().isEmpty())
-                slowdowns << std::max(v.toInt(), 1);
+        for (const QString &v : parser.value("slowdown").split(',')) {
+            if (v.trimmed().isEmpty())
+                continue;
+            // The field moves in whole phases, so a slow-down is a whole number.
+            bool ok = false;
+            const int slowdown = v.trimmed().toInt(&ok);
+            if (!ok || slowdown < 1)
+                return refuse(QStringLiteral("a slow-down is a whole number from 1 up, not \"%1\"")
+                                  .arg(v.trimmed()));
+            slowdowns << slowdown;
+        }
     } else {
         slowdowns << 1 << FieldKernel::calmSlowdown;
     }

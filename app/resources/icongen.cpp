@@ -21,7 +21,8 @@ QImage fieldPicture(int frame, int size)
     FieldAnimation animation;
     animation.reshape(master, master, 40.0, 56.0);
     QImage image(master, master, QImage::Format_RGB32);
-    animation.draw(image, frame, master);
+    animation.setFrame(frame);
+    animation.draw(image, master);
     return image.convertToFormat(QImage::Format_ARGB32)
         .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

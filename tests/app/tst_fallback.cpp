@@ -1,8 +1,8 @@
 // The real Zorvel.scr where OpenGL is software (llvmpipe, as here), where it cannot
 // compose the GL widget (Mesa told to hide what that needs), and on a screen of 16
-// bits, choosing its surface itself or asked for the GL widget: every window shows
-// the field on the surface expected, input and hosts end it as always, and a missing
-// driver feature is named once.
+// bits, or on a screen wider than the driver allows, choosing its surface itself or
+// asked for the GL widget: every window shows the field, input and hosts end it as
+// always, and a missing driver feature or a refused window is named once.
 #include "dialogtwins.h"
 #include "fieldonscreen.h"
 #include "surfacecache.h"
@@ -36,7 +36,8 @@ struct Display
     QByteArray version;    // MESA_GL_VERSION_OVERRIDE
     QByteArray renderer;   // ZORVEL_RENDERER
     QString lacking;       // expected in the one line on stderr; empty: no line
-    QByteArray surface;    // the surface expected to draw, as the frame log names it
+    QByteArray surface;    // the surface chosen, as the frame log names it
+    QSize screen{320, 240}; // full screen's
 };
 
 void addDisplays()
@@ -118,16 +119,25 @@ private slots:
         QVERIFY(twins->exposed);
     }
 
-    void fullScreenShowsTheFieldAndEndsOnAKey_data() { addDisplays(); }
+    void fullScreenShowsTheFieldAndEndsOnAKey_data()
+    {
+        addDisplays();
+        // Wider than the driver's largest texture and framebuffer (16384 on llvmpipe):
+        // the GL widget is chosen, the driver refuses it, and the window draws
+        // without OpenGL instead of staying black.
+        QTest::newRow("gl asked, a screen wider than the driver allows")
+            << Display{24, QByteArray(), QByteArray(), "gl",
+                       "17000x240 pixels; this window draws without OpenGL", "gl", QSize(17000, 240)};
+    }
     void fullScreenShowsTheFieldAndEndsOnAKey()
     {
         QFETCH(Display, display);
         XServer x;
-        QVERIFY(start(x, display, 320, 240));
+        QVERIFY(start(x, display, display.screen.width(), display.screen.height()));
         ZorvelProcess zorvel(environment(x, display), ZORVEL_EXE, {"/s"});
         QVERIFY(zorvel.started());
         FieldOracle::Match match;
-        QVERIFY2(waitForFieldBits(x, QRect(0, 0, 320, 240), keptBits(display.depth), &match),
+        QVERIFY2(waitForFieldBits(x, QRect(QPoint(0, 0), display.screen), keptBits(display.depth), &match),
                  mismatchText(match) + "\n" + zorvel.errorOutput().toLocal8Bit());
         QVERIFY(zorvel.running());
         QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
@@ -197,6 +207,30 @@ private slots:
         QVERIFY(zorvel.running());
         QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
         QVERIFY(zorvel.waitForExit(5000));
+    }
+
+    // The same refusal in a host wider than the driver allows, as a display mode's
+    // window on a wide screen is: the preview's twin on the image surface takes the host.
+    void tooWidePreviewShowsTheFieldAndEndsWithItsHost()
+    {
+        const Display display{24, QByteArray(), QByteArray(), "gl",
+                              "17000x200 pixels; this window draws without OpenGL", "gl"};
+        XServer x;
+        QVERIFY(start(x, display, 17100, 260));
+        TestHostProcess host(x);
+        QVERIFY(host.started());
+        QVERIFY(host.command("resize 17000 200"));
+        ZorvelProcess zorvel(environment(x, display), ZORVEL_EXE, {"/p", QString::number(host.host)});
+        QVERIFY(zorvel.started());
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, QRect(host.area.topLeft(), QSize(17000, 200)), &match),
+                 mismatchText(match) + "\n" + zorvel.errorOutput().toLocal8Bit());
+        QVERIFY(zorvel.running());
+        QVERIFY(host.command("unmap-host"));
+        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(!zorvel.crashed());
+        QCOMPARE(zorvel.exitCode(), 0);
+        checkReport(zorvel.errorOutput(), display);
     }
 
     void dialogPreviewShowsTheField_data() { addDisplays(); }

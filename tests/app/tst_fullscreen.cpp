@@ -14,17 +14,22 @@ class TestFullScreen : public QObject
 private slots:
     void showsTheFieldAndEndsOnInput_data()
     {
+        QTest::addColumn<SurfaceChoice::Surface>("surface");
         QTest::addColumn<QStringList>("action");
-        QTest::newRow("key press") << QStringList{"key", "a"};
-        QTest::newRow("lone shift") << QStringList{"key", "shift"};
-        QTest::newRow("button press") << QStringList{"click", "1"};
+        for (const SurfaceChoice::Surface surface : allSurfaces()) {
+            const char *on = surfaceName(surface);
+            QTest::addRow("%s, key press", on) << surface << QStringList{"key", "a"};
+            QTest::addRow("%s, lone shift", on) << surface << QStringList{"key", "shift"};
+            QTest::addRow("%s, button press", on) << surface << QStringList{"click", "1"};
+        }
     }
     void showsTheFieldAndEndsOnInput()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
         QFETCH(QStringList, action);
         XServer x;
         QVERIFY(x.startXvfb(320, 240));
-        ZorvelProcess zorvel(x, {"/s"});
+        ZorvelProcess zorvel(x, {"/s"}, surfaceVariables(surface));
         QVERIFY(zorvel.started());
         FieldOracle::Match match;
         QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &match), mismatchText(match));
@@ -76,11 +81,13 @@ private slots:
                  qPrintable(zorvel.errorOutput()));
     }
 
+    void twelfthMouseMoveEnds_data() { addSurfaceColumn(); }
     void twelfthMouseMoveEnds()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
         XServer x;
         QVERIFY(x.startXvfb(320, 240));
-        ZorvelProcess zorvel(x, {"/S"});
+        ZorvelProcess zorvel(x, {"/S"}, surfaceVariables(surface));
         QVERIFY(zorvel.started());
         FieldOracle::Match match;
         QVERIFY(waitForField(x, QRect(0, 0, 320, 240), &match));
@@ -98,12 +105,14 @@ private slots:
         QCOMPARE(zorvel.exitCode(), 0);
     }
 
+    void oneWindowPerScreen_data() { addSurfaceColumn(); }
     void oneWindowPerScreen()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
         XServer x;
         if (!x.startDualHead(320, 240))
             QSKIP("Xorg with the dummy driver cannot start here");
-        ZorvelProcess zorvel(x, {"/s"});
+        ZorvelProcess zorvel(x, {"/s"}, surfaceVariables(surface));
         QVERIFY(zorvel.started());
         FieldOracle::Match left, right;
         QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &left), "left: " + mismatchText(left));

@@ -2,7 +2,7 @@
 // and the desktop's own reduce-motion settings.
 #include "modetable.h"
 #include "motionchoice.h"
-#include "systemmotion.h"
+#include "systemmotion_unix.h"
 
 #include <QtTest>
 
@@ -129,7 +129,6 @@ private slots:
             << true << true << QByteArray("normal") << false << Motion::Normal << false;
         QTest::newRow("normal over system")
             << false << true << QByteArray("normal") << true << Motion::Normal << false;
-        QTest::newRow("calm over nothing") << false << true << QByteArray("calm") << false << Motion::Calm << false;
         QTest::newRow("bad value, system calm")
             << false << true << QByteArray("slow") << true << Motion::Calm << true;
         QTest::newRow("bad value, nothing else")

@@ -69,12 +69,11 @@ private slots:
     void window()
     {
         QFETCH(Surface, surface);
+        // A field window of its surface that animates by itself, pointer hidden.
         const auto made = fullScreenWindow(surface);
         QWidget &w = *made;
-        if (surface == Surface::Gl) {
-            QCOMPARE(w.metaObject()->className(), "Qt1");
-            QCOMPARE(w.metaObject()->superClass()->className(), "QtWidget");
-        }
+        QCOMPARE(ZorvelProbe::surfaceOf(w), surface);
+        QTRY_VERIFY(ZorvelProbe::frame(w) >= 2);
         QCOMPARE(w.cursor().shape(), Qt::BlankCursor);
         QVERIFY(w.hasMouseTracking());
         QVERIFY(w.isWindow());

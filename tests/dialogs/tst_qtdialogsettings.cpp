@@ -1,4 +1,5 @@
 // The settings dialog built in this process: its widgets, its size and the About round trip.
+#include "fieldoracle.h"
 #include "qtdialogabout.h"
 #include "qtdialogsettings.h"
 #include "qtrasterzorvel.h"
@@ -98,6 +99,29 @@ private slots:
         QCOMPARE(iconImage(ok->icon()), iconImage(style->standardIcon(QStyle::SP_DialogOkButton)));
         QCOMPARE(iconImage(about->icon()),
                  iconImage(style->standardIcon(QStyle::SP_FileDialogInfoView)));
+    }
+
+    // A GL preview the driver refuses gives its place to one on the image surface,
+    // which draws in the same cell at the same size.
+    void refusedPreviewGivesWayToTheImageSurface()
+    {
+        SurfaceChoice::setChosen(SurfaceChoice::Surface::Gl);
+        QtDialogSettings dialog(nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QWidget *gl = ZorvelProbe::fieldIn(dialog);
+        QVERIFY(gl);
+        const QRect place = gl->geometry();
+        QVERIFY(QMetaObject::invokeMethod(gl, "refused"));
+        QTRY_VERIFY(dialog.findChildren<QtZorvel *>().isEmpty());
+        QWidget *twin = ZorvelProbe::fieldIn(dialog);
+        QVERIFY(twin);
+        QCOMPARE(ZorvelProbe::surfaceOf(*twin), SurfaceChoice::Surface::Image);
+        QTRY_COMPARE(twin->geometry(), place);
+        QVERIFY(twin->isVisible());
+        ZorvelProbe::tick(*twin);
+        QCOMPARE(FieldOracle::mismatches(ZorvelProbe::shown(*twin), ZorvelProbe::image(*twin)), 0);
+        QCOMPARE(ZorvelProbe::image(*twin).size(), place.size());
     }
 
     void buttonsInThePlatformOrder()

@@ -87,11 +87,13 @@ class TestPreview : public QObject
     Q_OBJECT
 
 private slots:
+    void drawsInTheHostAndKeepsItsFirstSize_data() { addSurfaceColumn(); }
     void drawsInTheHostAndKeepsItsFirstSize()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
         HostedPreview p;
         QVERIFY(p.startHost());
-        QVERIFY(p.startZorvel({"/p", "%d"}));
+        QVERIFY(p.startZorvel({"/p", "%d"}, surfaceVariables(surface)));
         FieldOracle::Match match;
         QVERIFY2(waitForField(p.x, p.host->area, &match), mismatchText(match));
 
@@ -108,11 +110,13 @@ private slots:
         QVERIFY(p.zorvel->running());
     }
 
+    void inputChangesNothing_data() { addSurfaceColumn(); }
     void inputChangesNothing()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
         HostedPreview p;
         QVERIFY(p.startHost());
-        QVERIFY(p.startZorvel({"/p", "%d"}));
+        QVERIFY(p.startZorvel({"/p", "%d"}, surfaceVariables(surface)));
         const XServer &x = p.x;
         FieldOracle::Match before;
         QVERIFY2(waitForField(x, p.host->area, &before), mismatchText(before));
@@ -165,22 +169,28 @@ private slots:
     }
 
     // A handle that names no window: nothing shows, and the first check ends it.
+    // One line says why it ended; the exit code stays 0, as for a host that went.
     void endsOnABadHandle_data()
     {
+        QTest::addColumn<SurfaceChoice::Surface>("surface");
         QTest::addColumn<QString>("handle");
-        QTest::newRow("not a number") << "notanumber";
-        QTest::newRow("zero") << "0";
-        QTest::newRow("negative") << "-5";
-        QTest::newRow("destroyed window") << "";
-        // Hostile numbers: out of the 32-bit range, the most negative, an id
-        // nobody holds, digits beyond any range.
-        QTest::newRow("above 32 bits") << "2147483648";
-        QTest::newRow("int min") << "-2147483648";
-        QTest::newRow("an id nobody holds") << "536870910";
-        QTest::newRow("huge") << QString(5000, '9');
+        for (const SurfaceChoice::Surface surface : allSurfaces()) {
+            const char *on = surfaceName(surface);
+            QTest::addRow("%s, not a number", on) << surface << "notanumber";
+            QTest::addRow("%s, zero", on) << surface << "0";
+            QTest::addRow("%s, negative", on) << surface << "-5";
+            QTest::addRow("%s, destroyed window", on) << surface << "";
+            // Hostile numbers: out of the 32-bit range, the most negative, an id
+            // nobody holds, digits beyond any range.
+            QTest::addRow("%s, above 32 bits", on) << surface << "2147483648";
+            QTest::addRow("%s, int min", on) << surface << "-2147483648";
+            QTest::addRow("%s, an id nobody holds", on) << surface << "536870910";
+            QTest::addRow("%s, huge", on) << surface << QString(5000, '9');
+        }
     }
     void endsOnABadHandle()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
         QFETCH(QString, handle);
         HostedPreview p;
         QVERIFY(p.startHost());
@@ -188,12 +198,15 @@ private slots:
             handle = "%d";
             QVERIFY(p.host->command("destroy-host"));
         }
-        QVERIFY(p.startZorvel({"/p", handle}));
+        QVERIFY(p.startZorvel({"/p", handle}, surfaceVariables(surface)));
         ZorvelProcess &zorvel = *p.zorvel;
         QVERIFY(!showedAWindow(p.x, zorvel, 5000));
         QVERIFY(zorvel.waitForExit(5000));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
+        const QStringList ours = zorvel.errorOutput().split('\n').filter("Zorvel:");
+        QCOMPARE(ours.size(), 1);
+        QVERIFY2(ours.first().contains("names no window"), qPrintable(zorvel.errorOutput()));
     }
 
     // A shown host that refuses the preview: an InputOnly window cannot hold
@@ -222,6 +235,7 @@ private slots:
         QVERIFY(ended);
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
+        QVERIFY2(zorvel.errorOutput().contains("names no window"), qPrintable(zorvel.errorOutput()));
     }
 
     // No handle and no window named by the desktop: a usage line, at once.
@@ -274,19 +288,22 @@ private slots:
     // reach us.
     void endsWhenTheHostGoesAtStart_data()
     {
+        QTest::addColumn<SurfaceChoice::Surface>("surface");
         QTest::addColumn<int>("delay");
-        for (int ms : {0, 50, 1000, 2000})
-            QTest::addRow("destroyed after %d ms", ms) << ms;
+        for (const SurfaceChoice::Surface surface : allSurfaces())
+            for (int ms : {0, 50, 1000, 2000})
+                QTest::addRow("%s, destroyed after %d ms", surfaceName(surface), ms) << surface << ms;
     }
     void endsWhenTheHostGoesAtStart()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
         QFETCH(int, delay);
         HostedPreview p;
         // Without MIT-SHM: Mesa's software GLX (22.3) keeps writing into a shared
         // image it has already detached when the window vanishes while it first
         // draws, and crashes inside the driver before any event can reach us.
         QVERIFY(p.startHost(QSize(320, 260), {"-extension", "MIT-SHM"}));
-        QVERIFY(p.startZorvel({"/p", "%d"}));
+        QVERIFY(p.startZorvel({"/p", "%d"}, surfaceVariables(surface)));
         ZorvelProcess &zorvel = *p.zorvel;
         QTest::qWait(delay);
         QVERIFY(p.host->command("destroy-host"));
@@ -356,18 +373,26 @@ private slots:
     // window's height to have drawn (smaller: 300 rows against 60).
     void displayModeFollowsItsWindow_data()
     {
+        QTest::addColumn<SurfaceChoice::Surface>("surface");
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("fromEnvironment");
-        QTest::newRow("-root, XSCREENSAVER_WINDOW") << QStringList{"-root"} << true;
-        QTest::newRow("-window-id") << QStringList{"-window-id", "%d"} << false;
+        for (const SurfaceChoice::Surface surface : allSurfaces()) {
+            const char *on = surfaceName(surface);
+            QTest::addRow("%s, -root, XSCREENSAVER_WINDOW", on)
+                << surface << QStringList{"-root"} << true;
+            QTest::addRow("%s, -window-id", on) << surface << QStringList{"-window-id", "%d"} << false;
+        }
     }
     void displayModeFollowsItsWindow()
     {
+        QFETCH(SurfaceChoice::Surface, surface);
         QFETCH(QStringList, arguments);
         QFETCH(bool, fromEnvironment);
         HostedPreview p;
         QVERIFY(p.startHost(QSize(640, 480)));
-        QVERIFY(p.startZorvel(arguments, windowVariable(fromEnvironment ? "%d" : QString())));
+        QProcessEnvironment variables = surfaceVariables(surface);
+        variables.insert(windowVariable(fromEnvironment ? "%d" : QString()));
+        QVERIFY(p.startZorvel(arguments, variables));
         ZorvelProcess &zorvel = *p.zorvel;
         TestHostProcess &host = *p.host;
         const XServer &x = p.x;

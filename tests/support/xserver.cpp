@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QThread>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 XServer::~XServer()
 {
@@ -41,6 +44,7 @@ bool XServer::startXvfb(int width, int height, int dpi, const QStringList &extra
 {
     server = std::make_unique<QProcess>();
     server->setProcessChannelMode(QProcess::SeparateChannels);
+    wide = width > 16384;
     const QStringList arguments =
         QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                     QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
@@ -159,12 +163,54 @@ int XServer::run(const QString &program, const QStringList &arguments, QString *
     return code;
 }
 
+namespace {
+
+// The root window of a screen of 24 bits or more, straight from the server (GetImage);
+// a null image for other depths or when the server cannot be reached.
+QImage rootImage(const QString &display)
+{
+    xcb_connection_t *c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    QImage shot;
+    if (!xcb_connection_has_error(c)) {
+        int wanted = 0;
+        const QStringList parts = display.split('.');
+        if (parts.size() == 2)
+            wanted = parts.at(1).toInt();
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int k = 0; k < wanted && it.rem; ++k)
+            xcb_screen_next(&it);
+        const xcb_screen_t *root = it.data;
+        xcb_get_image_reply_t *reply = root->root_depth < 24 ? nullptr : xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root->root, 0, 0, root->width_in_pixels,
+                          root->height_in_pixels, ~0u),
+            nullptr);
+        const int w = root->width_in_pixels, h = root->height_in_pixels;
+        if (reply && xcb_get_image_data_length(reply) >= w * h * 4) {
+            shot = QImage(w, h, QImage::Format_RGB32);
+            const uint8_t *data = xcb_get_image_data(reply);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(shot.scanLine(y), data + size_t(y) * w * 4, size_t(w) * 4);
+        }
+        std::free(reply);
+    }
+    xcb_disconnect(c);
+    return shot;
+}
+
+} // namespace
+
 QImage XServer::screenshot(int screen) const
 {
+    // ImageMagick, as Debian configures it, refuses images more than 16384 pixels
+    // wide: such a screen is read from the server directly.
+    const QString display = screen != 0 ? QStringLiteral("%1.%2").arg(displayName).arg(screen)
+                                        : displayName;
+    if (wide)
+        return rootImage(display);
     ProgramRun grab;
     grab.environment = environment();
-    if (screen != 0)
-        grab.environment.insert(QStringLiteral("DISPLAY"), QStringLiteral("%1.%2").arg(displayName).arg(screen));
+    grab.environment.insert(QStringLiteral("DISPLAY"), display);
     grab.timeoutMs = 20000;
     grab.run(QStringLiteral("import"),
              {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});

@@ -39,4 +39,6 @@ private:
     std::unique_ptr<QProcess> server;
     std::unique_ptr<QTemporaryDir> dir;
     QString displayName;
+    // Wider than ImageMagick takes.
+    bool wide = false;
 };

@@ -1,5 +1,6 @@
 #include "zorvelprobe.h"
 
+#include "fieldview.h"
 #include "qtrasterzorvel.h"
 #include "qtzorvel.h"
 
@@ -14,19 +15,11 @@ QtZorvel *gl(QWidget &w)
     return dynamic_cast<QtZorvel *>(&w);
 }
 
-const QtZorvel *gl(const QWidget &w)
+FieldView &view(const QWidget &w)
 {
-    return dynamic_cast<const QtZorvel *>(&w);
-}
-
-QtRasterZorvel &raster(QWidget &w)
-{
-    return dynamic_cast<QtRasterZorvel &>(w);
-}
-
-const QtRasterZorvel &raster(const QWidget &w)
-{
-    return dynamic_cast<const QtRasterZorvel &>(w);
+    auto *found = w.findChild<FieldView *>(QString(), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(found);
+    return *found;
 }
 
 } // namespace
@@ -47,57 +40,44 @@ QImage ZorvelProbe::shown(QWidget &w)
 
 QWidget *ZorvelProbe::fieldIn(const QWidget &parent)
 {
-    if (auto *z = parent.findChild<QtZorvel *>())
-        return z;
-    return parent.findChild<QtRasterZorvel *>();
+    auto *found = parent.findChild<FieldView *>();
+    return found ? qobject_cast<QWidget *>(found->parent()) : nullptr;
 }
 
 SurfaceChoice::Surface ZorvelProbe::surfaceOf(const QWidget &w)
 {
-    return gl(w) ? SurfaceChoice::Surface::Gl : SurfaceChoice::Surface::Image;
+    return qobject_cast<const QtWidget *>(&w) ? SurfaceChoice::Surface::Gl
+                                              : SurfaceChoice::Surface::Image;
 }
 
 FieldAnimation &ZorvelProbe::animation(QWidget &w)
 {
-    if (QtZorvel *z = gl(w))
-        return z->animation;
-    return raster(w).animation;
+    return view(w).animation();
 }
 
 const FieldAnimation &ZorvelProbe::animation(const QWidget &w)
 {
-    if (const QtZorvel *z = gl(w))
-        return z->animation;
-    return raster(w).animation;
+    return view(w).animation();
 }
 
 int ZorvelProbe::frame(const QWidget &w)
 {
-    if (const QtZorvel *z = gl(w))
-        return z->frameCounter;
-    return raster(w).frameCounter;
+    return animation(w).frame();
 }
 
 void ZorvelProbe::setFrame(QWidget &w, int c)
 {
-    if (QtZorvel *z = gl(w))
-        z->frameCounter = c;
-    else
-        raster(w).frameCounter = c;
+    animation(w).setFrame(c);
 }
 
 QImage &ZorvelProbe::image(QWidget &w)
 {
-    if (QtZorvel *z = gl(w))
-        return *z->image;
-    return raster(w).image;
+    return view(w).image();
 }
 
 const QImage &ZorvelProbe::image(const QWidget &w)
 {
-    if (const QtZorvel *z = gl(w))
-        return *z->image;
-    return raster(w).image;
+    return view(w).image();
 }
 
 double ZorvelProbe::scale(const QWidget &w)
@@ -122,18 +102,12 @@ void ZorvelProbe::tick(QWidget &w)
 
 void ZorvelProbe::render(QWidget &w)
 {
-    if (QtZorvel *z = gl(w))
-        z->renderImage();
-    else
-        raster(w).renderImage();
+    view(w).render();
 }
 
 void ZorvelProbe::regenerate(QWidget &w)
 {
-    if (QtZorvel *z = gl(w))
-        z->generateField();
-    else
-        raster(w).generateField();
+    view(w).reshape();
 }
 
 void ZorvelProbe::resizeGL(QWidget &w, int width, int height)

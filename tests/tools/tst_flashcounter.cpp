@@ -3,25 +3,18 @@
 #include "flashcounter.h"
 #include "flashmeter.h"
 
+#include <QProcess>
 #include <QtTest>
 #include <cmath>
 
 namespace {
 
-// `seconds` of a light that changes between `dark` and `bright` `flashes` times a
-// second (two changes a flash), sampled at the frame rate.
-QVector<double> squareWave(double dark, double bright, int flashes, int seconds = 3)
+// `seconds` of a light (or a colour) that changes between `a` and `b` `flashes` times
+// a second (two changes a flash), sampled at the frame rate.
+template <class T>
+QVector<T> alternating(T a, T b, int flashes, int seconds = 3)
 {
-    QVector<double> v;
-    const int n = FlashCounter::samplesPerSecond * seconds;
-    for (int t = 0; t < n; ++t)
-        v << ((2 * flashes * t / FlashCounter::samplesPerSecond) % 2 ? bright : dark);
-    return v;
-}
-
-QVector<QRgb> alternate(QRgb a, QRgb b, int flashes, int seconds = 3)
-{
-    QVector<QRgb> v;
+    QVector<T> v;
     const int n = FlashCounter::samplesPerSecond * seconds;
     for (int t = 0; t < n; ++t)
         v << ((2 * flashes * t / FlashCounter::samplesPerSecond) % 2 ? b : a);
@@ -69,18 +62,18 @@ private slots:
         std::reverse(rampDownUp.begin(), rampDownUp.end());
         rampDownUp += ramp;
         QTest::newRow("down over 3 s, up over 3 s") << rampDownUp << 0.5;
-        QTest::newRow("2 a second") << squareWave(0.05, 0.5, 2) << 2.0;
-        QTest::newRow("3 a second") << squareWave(0.05, 0.5, 3) << 3.0;
-        QTest::newRow("4 a second") << squareWave(0.05, 0.5, 4) << 4.0;
-        QTest::newRow("6 a second") << squareWave(0.05, 0.5, 6) << 6.0;
-        QTest::newRow("12 a second") << squareWave(0.05, 0.5, 12) << 12.0;
-        QTest::newRow("ripple below 10 %") << squareWave(0.30, 0.39, 6) << 0.0;
-        QTest::newRow("ripple of 11 %") << squareWave(0.30, 0.41, 6) << 6.0;
-        QTest::newRow("near white, both above 0.80") << squareWave(0.82, 0.99, 6) << 0.0;
-        QTest::newRow("near white, darker below 0.80") << squareWave(0.78, 0.99, 6) << 6.0;
+        QTest::newRow("2 a second") << alternating(0.05, 0.5, 2) << 2.0;
+        QTest::newRow("3 a second") << alternating(0.05, 0.5, 3) << 3.0;
+        QTest::newRow("4 a second") << alternating(0.05, 0.5, 4) << 4.0;
+        QTest::newRow("6 a second") << alternating(0.05, 0.5, 6) << 6.0;
+        QTest::newRow("12 a second") << alternating(0.05, 0.5, 12) << 12.0;
+        QTest::newRow("ripple below 10 %") << alternating(0.30, 0.39, 6) << 0.0;
+        QTest::newRow("ripple of 11 %") << alternating(0.30, 0.41, 6) << 6.0;
+        QTest::newRow("near white, both above 0.80") << alternating(0.82, 0.99, 6) << 0.0;
+        QTest::newRow("near white, darker below 0.80") << alternating(0.78, 0.99, 6) << 6.0;
         // 4 a second for one second inside steady light: the window finds it.
         QVector<double> burst(25, 0.2);
-        burst += squareWave(0.05, 0.5, 4, 1);
+        burst += alternating(0.05, 0.5, 4, 1);
         burst += QVector<double>(25, 0.2);
         QTest::newRow("one second of 4") << burst << 4.0;
         // A slow swing with a fast ripple on top: only swings of 10 % from the last
@@ -103,17 +96,17 @@ private slots:
         QTest::addColumn<double>("general");
         QTest::addColumn<double>("red");
         QTest::newRow("black and red, 4 a second")
-            << alternate(0xff000000, 0xffff0000, 4) << 4.0 << 4.0;
+            << alternating<QRgb>(0xff000000, 0xffff0000, 4) << 4.0 << 4.0;
         // Too dark for a general flash (luminance 0.046), red enough for a red one.
-        QTest::newRow("black and dark red") << alternate(0xff000000, 0xff800000, 4) << 0.0 << 4.0;
+        QTest::newRow("black and dark red") << alternating<QRgb>(0xff000000, 0xff800000, 4) << 0.0 << 4.0;
         // Redness 14.5: under the red threshold, and far under the general one.
         QTest::newRow("black and very dark red")
-            << alternate(0xff000000, 0xff3c0000, 6) << 0.0 << 0.0;
+            << alternating<QRgb>(0xff000000, 0xff3c0000, 6) << 0.0 << 0.0;
         // Orange is no saturated red: going to it from red is a red transition.
-        QTest::newRow("red and orange") << alternate(0xffff0000, 0xffffa500, 2) << 2.0 << 2.0;
-        QTest::newRow("blue and green") << alternate(0xff0000ff, 0xff00ff00, 6) << 6.0 << 0.0;
+        QTest::newRow("red and orange") << alternating<QRgb>(0xffff0000, 0xffffa500, 2) << 2.0 << 2.0;
+        QTest::newRow("blue and green") << alternating<QRgb>(0xff0000ff, 0xff00ff00, 6) << 6.0 << 0.0;
         QTest::newRow("red and slightly orange red")
-            << alternate(0xffff0000, 0xffff1000, 6) << 0.0 << 0.0;
+            << alternating<QRgb>(0xffff0000, 0xffff1000, 6) << 0.0 << 0.0;
     }
     void countsRedFlashes()
     {
@@ -127,6 +120,35 @@ private slots:
         }
         QCOMPARE(FlashCounter::mostFlashesPerSecond(light, FlashCounter::general), general);
         QCOMPARE(FlashCounter::mostFlashesPerSecond(redness, FlashCounter::red), red);
+    }
+
+    // Values the report cannot take end it with its usage line and code 2, at once,
+    // rather than a report of something else.
+    void reportRefusesWhatItCannotTake_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("mistyped screen") << QStringList{"--screen", "16:8"};
+        QTest::newRow("screen in another case") << QStringList{"--screen", "Preview"};
+        QTest::newRow("fractional slow-down") << QStringList{"--slowdown", "1.5"};
+        QTest::newRow("one fractional among whole") << QStringList{"--slowdown", "2,2.5"};
+        QTest::newRow("slow-down zero") << QStringList{"--slowdown", "0"};
+        QTest::newRow("frames not a number") << QStringList{"--frames", "many"};
+    }
+    void reportRefusesWhatItCannotTake()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess report;
+        report.start(FLASHREPORT_EXE, arguments);
+        QVERIFY(report.waitForStarted());
+        const bool ended = report.waitForFinished(10000);
+        if (!ended)
+            report.kill();
+        QVERIFY2(ended, "still measuring");
+        QCOMPARE(report.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(report.exitCode(), 2);
+        const QString errors = QString::fromLocal8Bit(report.readAllStandardError());
+        QVERIFY2(errors.contains("Usage: "), qPrintable(errors));
+        QVERIFY(report.readAllStandardOutput().isEmpty());
     }
 
     // Calm motion on the shipped kernel: the smallest radial scales are the fastest

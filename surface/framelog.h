@@ -4,6 +4,7 @@
 // 25th tick prints the counter and the paints so far on stderr, and the first frame
 // drawn at the window's size that reaches the screen prints "first frame N shown".
 // Both surfaces report through it, so the lines read the same whichever draws.
+// Without the variable it counts nothing.
 class FrameLog
 {
 public:
@@ -15,14 +16,16 @@ public:
     static void startStep(const char *step);
     // A frame was drawn; `atWindowSize`: at the size the window now has.
     void drawn(bool atWindowSize);
-    void painted() { ++paints; }
+    void painted();
     // What was drawn has been handed to the window system.
     void presented(int counter);
     void ticked(int counter);
 
 private:
+    enum class First { Waiting, Drawn, Shown };
+
     bool on;
-    int paints;
-    // Frames drawn at the window's size so far; -1 once the first was shown.
-    int ready;
+    // Years of paints at any rate fit.
+    unsigned long long paints;
+    First first;
 };

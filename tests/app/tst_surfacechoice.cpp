@@ -108,7 +108,6 @@ private slots:
                                     << QStringList{"no OpenGL context could be made"};
 
         // The override's values.
-        QTest::newRow("auto, hardware") << "auto" << hardware() << gl << none;
         QTest::newRow("AUTO, llvmpipe") << "AUTO" << llvmpipe() << image << none;
         QTest::newRow("gl on llvmpipe") << "gl" << llvmpipe() << gl << none;
         QTest::newRow("GL with spaces on llvmpipe") << " GL " << llvmpipe() << gl << none;

@@ -6,28 +6,34 @@
 FrameLog::FrameLog()
     : on(qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG"))
     , paints(0)
-    , ready(0)
+    , first(First::Waiting)
 {
 }
 
 void FrameLog::drawn(bool atWindowSize)
 {
-    if (atWindowSize && ready >= 0)
-        ++ready;
+    if (on && atWindowSize && first == First::Waiting)
+        first = First::Drawn;
+}
+
+void FrameLog::painted()
+{
+    if (on)
+        ++paints;
 }
 
 void FrameLog::presented(int counter)
 {
-    if (!on || ready <= 0)
+    if (!on || first != First::Drawn)
         return;
-    ready = -1;
+    first = First::Shown;
     std::fprintf(stderr, "first frame %d shown\n", counter);
 }
 
 void FrameLog::ticked(int counter)
 {
     if (on && counter % 25 == 0)
-        std::fprintf(stderr, "frame %d paints %d\n", counter, paints);
+        std::fprintf(stderr, "frame %d paints %llu\n", counter, paints);
 }
 
 void FrameLog::startStep(const char *step)

@@ -1,4 +1,6 @@
+#include "fencedimage.h"
 #include "fieldoracle.h"
+#include "qtrasterzorvel.h"
 #include "qtzorvel.h"
 #include "zorvelprobe.h"
 
@@ -7,25 +9,27 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
 // Reports a chosen DPI, as a screen of that density would.
-class DpiZorvel : public QtZorvel
+template <class Base>
+class Dpi : public Base
 {
 public:
-    explicit DpiZorvel(int dpi)
-        : QtZorvel(nullptr)
+    explicit Dpi(int dpi)
+        : Base(nullptr)
         , dpi(dpi)
     {
     }
 
 protected:
-    int metric(PaintDeviceMetric m) const override
+    int metric(QPaintDevice::PaintDeviceMetric m) const override
     {
-        if (m == PdmDpiX || m == PdmDpiY)
+        if (m == QPaintDevice::PdmDpiX || m == QPaintDevice::PdmDpiY)
             return dpi;
-        return QtZorvel::metric(m);
+        return Base::metric(m);
     }
 
 private:
@@ -116,35 +120,32 @@ private slots:
         }
     }
 
+    // Starting threads every frame costs more than drawing a band: the pool's
+    // threads must be the same ones frame after frame, also where each frame
+    // follows a field built in bands on the same pool.
+    void bandThreadsOutliveTheFrame_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("rebuildField");
+        QTest::newRow("frames alone") << QSize(160, 90) << 3 << false;
+        QTest::newRow("a field before each frame") << QSize(320, 40) << 2 << true;
+    }
     void bandThreadsOutliveTheFrame()
     {
-        // Starting threads every frame costs more than drawing a band: the pool's
-        // threads must be the same ones frame after frame.
+        QFETCH(QSize, size);
+        QFETCH(int, threads);
+        QFETCH(bool, rebuildField);
         QtZorvel w(nullptr);
-        w.resize(160, 90);
+        w.resize(size);
+        ZorvelProbe::setThreads(w, threads);
         ZorvelProbe::regenerate(w);
-        ZorvelProbe::setThreads(w, 3);
         ZorvelProbe::render(w);
         const QSet<QString> before = threadIds();
-        for (int c = 1; c <= 20; ++c) {
+        for (int c = 1; c <= 30; ++c) {
+            if (rebuildField)
+                ZorvelProbe::regenerate(w);
             ZorvelProbe::setFrame(w, c);
-            ZorvelProbe::render(w);
-        }
-        QCOMPARE(threadIds() - before, QSet<QString>());
-    }
-
-    // A field built in bands on the pool, the frame's bands right after: the
-    // frame goes to the worker that built the field, not to a new thread.
-    void fieldAndFrameShareThePoolThreads()
-    {
-        QtZorvel w(nullptr);
-        w.resize(320, 40);
-        ZorvelProbe::setThreads(w, 2);
-        ZorvelProbe::regenerate(w);
-        ZorvelProbe::render(w);
-        const QSet<QString> before = threadIds();
-        for (int k = 0; k < 50; ++k) {
-            ZorvelProbe::regenerate(w);
             ZorvelProbe::render(w);
         }
         QCOMPARE(threadIds() - before, QSet<QString>());
@@ -187,6 +188,7 @@ private slots:
     {
         QFETCH(Surface, surface);
         QFETCH(QSize, size);
+        FieldOracle::seedDraws(5);
         const auto made = ZorvelProbe::make(surface);
         QWidget &w = *made;
         w.resize(size);
@@ -198,10 +200,21 @@ private slots:
         for (int y = 0; y < std::min(img.height(), size.height()); ++y)
             for (int x = 0; x < std::min(img.width(), size.width()); ++x)
                 QVERIFY(table.contains(img.pixel(x, y)) || table.contains(img.pixel(x, y) & 0xffffff));
-        // With the radial scale zero the wave is flat: each pixel shows (0.5 + F) alone.
+        // With the radial scale zero the wave is flat: each pixel shows (0.5 + F) alone,
+        // F the plain formula without the terms a zero scale would divide.
         if (size.height() < 10) {
-            for (double v : ZorvelProbe::field(w).at(0))
-                QVERIFY(std::isfinite(v));
+            QCOMPARE(ZorvelProbe::scale(w), 0.0);
+            const double u = FieldOracle::scalesOfField(5, 2, size).second;
+            for (int y = 0; y < std::min(img.height(), size.height()); ++y)
+                for (int x = 0; x < std::min(img.width(), size.width()); ++x) {
+                    const double f =
+                        u > 0 ? 0.125 * (std::sin(double(y + x) / u) + std::sin(x / u)) : 0.0;
+                    QCOMPARE(ZorvelProbe::field(w).at(y).at(x), f);
+                    const double value = (0.5 + f) * 10000;
+                    const int entry = std::clamp(int(value), 0, 10000) % 5000;
+                    QVERIFY2(FieldOracle::sameColour(img.pixel(x, y), table.at(entry)),
+                             qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+                }
         }
     }
 
@@ -209,17 +222,34 @@ private slots:
     void mismatchedSizesStayInside()
     {
         // A resize that has not reached resizeGL: widget bigger, then smaller than image and field.
+        // The image sits in a fenced buffer: a row drawn too long, or a row below
+        // the image, overwrites a canary word.
         QFETCH(Surface, surface);
         const auto made = ZorvelProbe::make(surface);
         QWidget &w = *made;
-        const QSize imageSize = ZorvelProbe::image(w).size();
+        FencedImage fenced(ZorvelProbe::image(w));
+        ZorvelProbe::image(w) = fenced.image();
+        const QSize imageSize = fenced.size();
+        const QVector<QRgb> table = FieldOracle::table();
+        const auto check = [&] {
+            const QString damage = fenced.damage(ZorvelProbe::image(w));
+            QVERIFY2(damage.isEmpty(), qPrintable(damage));
+            const QImage &img = ZorvelProbe::image(w);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    QVERIFY(table.contains(img.pixel(x, y)) || table.contains(img.pixel(x, y) & 0xffffff));
+        };
         w.resize(imageSize.width() + 50, imageSize.height() + 50);
+        ZorvelProbe::regenerate(w); // field now larger than the image
         ZorvelProbe::tick(w);
+        check();
         w.resize(imageSize.width() / 2, imageSize.height() / 3);
-        ZorvelProbe::tick(w);
+        ZorvelProbe::tick(w); // widget narrower than image and field
+        check();
         ZorvelProbe::regenerate(w); // field now smaller than the image
         ZorvelProbe::tick(w);
-        QCOMPARE(ZorvelProbe::image(w).size(), imageSize);
+        check();
+        ZorvelProbe::image(w) = QImage(); // no image may outlive its buffer
     }
 
     void uploadShowsTheImageInEachWindow_data() { addSurfaceColumn(); }
@@ -250,24 +280,63 @@ private slots:
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
     }
 
+    // A widget-level re-parent gives the GL widget a new context, and the toolkit
+    // need not resize it after that: each window it lands in must show its frames.
+    void reparentedBetweenWindowsKeepsDrawing_data() { addSurfaceColumn(); }
+    void reparentedBetweenWindowsKeepsDrawing()
+    {
+        QFETCH(Surface, surface);
+        QWidget first, second;
+        first.resize(220, 140);
+        second.resize(260, 120);
+        QWidget *field = ZorvelProbe::make(surface).release();
+        field->setParent(&first);
+        field->setGeometry(10, 10, 180, 100);
+        first.show();
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        for (QWidget *window : {&first, &second, &first}) {
+            field->setParent(window);
+            field->setGeometry(10, 10, 180, 100);
+            field->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            for (int i = 0; i < 2; ++i) {
+                ZorvelProbe::tick(*field);
+                QCOMPARE(FieldOracle::mismatches(ZorvelProbe::shown(*field),
+                                                 ZorvelProbe::image(*field)),
+                         0);
+            }
+        }
+    }
+
     void sizeHints_data()
     {
+        QTest::addColumn<Surface>("surface");
         QTest::addColumn<int>("dpi");
         QTest::addColumn<QSize>("minimum");
         QTest::addColumn<QSize>("preferred");
-        QTest::newRow("96") << 96 << QSize(144, 96) << QSize(288, 192);
-        QTest::newRow("97") << 97 << QSize(145, 97) << QSize(290, 194);
-        QTest::newRow("120") << 120 << QSize(180, 120) << QSize(360, 240);
-        QTest::newRow("144") << 144 << QSize(216, 144) << QSize(432, 288);
+        for (Surface surface : allSurfaces()) {
+            const char *on = surfaceName(surface);
+            QTest::addRow("%s, 96", on) << surface << 96 << QSize(144, 96) << QSize(288, 192);
+            QTest::addRow("%s, 97", on) << surface << 97 << QSize(145, 97) << QSize(290, 194);
+            QTest::addRow("%s, 120", on) << surface << 120 << QSize(180, 120) << QSize(360, 240);
+            QTest::addRow("%s, 144", on) << surface << 144 << QSize(216, 144) << QSize(432, 288);
+        }
     }
     void sizeHints()
     {
+        QFETCH(Surface, surface);
         QFETCH(int, dpi);
         QFETCH(QSize, minimum);
         QFETCH(QSize, preferred);
-        DpiZorvel w(dpi);
-        QCOMPARE(w.minimumSizeHint(), minimum);
-        QCOMPARE(w.sizeHint(), preferred);
+        std::unique_ptr<QWidget> w;
+        if (surface == Surface::Gl)
+            w = std::make_unique<Dpi<QtZorvel>>(dpi);
+        else
+            w = std::make_unique<Dpi<QtRasterZorvel>>(dpi);
+        QCOMPARE(w->minimumSizeHint(), minimum);
+        QCOMPARE(w->sizeHint(), preferred);
     }
 
     void twoWidgetsDrawTheSameSequence_data() { addSurfaceColumn(); }
@@ -285,11 +354,13 @@ private slots:
         QCOMPARE(ZorvelProbe::frame(b), 0);
     }
 
+    void settingsFileNeverWritten_data() { addSurfaceColumn(); }
     void settingsFileNeverWritten()
     {
+        QFETCH(Surface, surface);
         const QString path = QCoreApplication::applicationDirPath() + "/Zorvel.ini";
         QFile::remove(path);
-        { QtZorvel w(nullptr); }
+        ZorvelProbe::make(surface).reset();
         QVERIFY(!QFile::exists(path));
 
         QFile file(path);
@@ -299,7 +370,7 @@ private slots:
         file.close();
         const QDateTime modified = QFileInfo(path).lastModified();
         QTest::qWait(20);
-        { QtZorvel w(nullptr); }
+        ZorvelProbe::make(surface).reset();
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), content);
         file.close();

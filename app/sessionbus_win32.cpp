@@ -1,0 +1,10 @@
+#include "sessionbus.h"
+
+namespace SessionBus {
+
+bool wouldAutolaunch()
+{
+    return false;
+}
+
+} // namespace SessionBus

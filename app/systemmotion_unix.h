@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+// What the X11 desktops' side of SystemMotion::reduced() reads, one source at a time.
+namespace SystemMotion {
+
+// Whether the XSETTINGS that a desktop's settings daemon publishes on the X server
+// (the _XSETTINGS_SETTINGS property) turn GTK's animations off: Gtk/EnableAnimations 0.
+bool reducedInXSettings(const QByteArray &settings);
+
+// The X11 desktops' files as found under these configuration folders, the user's
+// first (XDG_CONFIG_HOME, then XDG_CONFIG_DIRS).
+bool reducedIn(const QStringList &configFolders);
+
+} // namespace SystemMotion

@@ -1,0 +1,94 @@
+#include "fieldview.h"
+
+#include "displaypower.h"
+#include "motionsetting.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QWidget>
+
+namespace {
+
+QString settingsPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Zorvel.ini");
+}
+
+} // namespace
+
+FieldView::FieldView(QWidget *widget, Surface *surface)
+    : QObject(widget)
+    , widget(widget)
+    , surface(surface)
+    , frame(widget->size(), QImage::Format_RGB32)
+    , field(MotionSetting::current(), this)
+{
+    frame.fill(Qt::black);
+    loadSettings();
+    ticks.start(40);
+    DisplayPower::follow(widget, &ticks);
+}
+
+FieldView::~FieldView()
+{
+    saveSettings();
+}
+
+void FieldView::tick()
+{
+    field.advance();
+    render();
+    surface->present();
+    frameLog.ticked(field.frame());
+}
+
+void FieldView::resize(QSize size)
+{
+    if (frame.isNull()) {
+        // A resize to nothing left nothing to stretch: start from black.
+        frame = QImage(size, QImage::Format_RGB32);
+        frame.fill(Qt::black);
+    } else {
+        frame = frame.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    reshape();
+    render();
+}
+
+void FieldView::reshape()
+{
+    field.reshape(widget->width(), widget->height());
+}
+
+void FieldView::draw()
+{
+    field.draw(frame, widget->width());
+    frameLog.drawn(frame.size() == widget->size() && field.fits(widget->width(), widget->height()));
+}
+
+QSize FieldView::minimumSizeHint() const
+{
+    return QSize(widget->logicalDpiX() * 15 / 10, widget->logicalDpiY());
+}
+
+QSize FieldView::sizeHint() const
+{
+    // The widget's own minimum, so that a subclass's carries over.
+    const QSize minimum = widget->minimumSizeHint();
+    return QSize(qRound(minimum.width() * 2.0), qRound(minimum.height() * 2.0));
+}
+
+// The settings object is made and dropped on purpose: no setting exists, but the
+// file is opened as the program always has, and an unchanged QSettings writes nothing.
+void FieldView::loadSettings()
+{
+    const QString path = settingsPath();
+    if (QFile::exists(path))
+        QSettings settings(path, QSettings::IniFormat);
+}
+
+void FieldView::saveSettings()
+{
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+}
