@@ -35,6 +35,7 @@ def main():
         with tempfile.TemporaryDirectory(prefix="zorvel-displayoff-") as scratch:
             env = dict(os.environ, DISPLAY=display, WINEPREFIX=os.path.join(scratch, "prefix"),
                        WINEARCH="win64", WINEDEBUG="-all", TMPDIR=scratch, HOME=scratch,
+                       XDG_CACHE_HOME=os.path.join(scratch, "cache"),
                        WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=")
             env.pop("QT_QPA_PLATFORM", None)
             subprocess.run([wine_tool("wine64"), "wineboot", "--init"], env=env, check=True,

@@ -2,7 +2,8 @@
 """Ratios from one scripts/bench.sh run: frame against the memory floor (the fastest
 copy of the same bytes), the height field, the upload, the CPU's own work per tick
 (frames + uploads) for one and two screens, the whole process against the bare
-widget, and the time to the first frame."""
+widget, the time to the first frame, and the Windows program's CPU while the display
+is off."""
 import glob
 import json
 import os

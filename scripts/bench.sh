@@ -2,8 +2,9 @@
 # Builds Zorvel and runs its benchmarks: one frame of the field and its memory floor,
 # the height field, the texture upload, the whole process on either surface next to a
 # bare full-screen GL widget and a bare image widget at 1920x1080 and 3840x2160, and the time from process start to the first
-# frame on screen at 1280x720, 1920x1080 and 3840x2160, each on a private X server.
-# Prints a summary of ratios.
+# frame on screen at 1280x720, 1920x1080 and 3840x2160, each on a private X server,
+# and, where the Windows program is built, its CPU while the display is off, under
+# Wine. Prints a summary of ratios.
 # Results land in $ZORVEL_BENCH_OUT (default build/bench-results).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
