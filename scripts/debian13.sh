@@ -135,7 +135,7 @@ for old in "$cache"/debian13-*; do
 done
 
 # The package a Debian 12 user installs: this machine's build of it.
-deb=$(bash "$src/scripts/package.sh" | tail -1)
+deb=$(bash "$src/scripts/package.sh" | tee /dev/stderr | tail -1)
 scratch=$dir/var/tmp/zorvel
 rm -rf --one-file-system "$scratch" && mkdir -p "$scratch"
 cp "$deb" "$scratch/"
