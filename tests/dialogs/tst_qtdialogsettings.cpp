@@ -1,8 +1,6 @@
 // The settings dialog built in this process: its widgets, its size and the About round trip.
 #include "qtdialogabout.h"
 #include "qtdialogsettings.h"
-#include "qtrasterzorvel.h"
-#include "qtzorvel.h"
 #include "zorvelprobe.h"
 
 #include <QDialogButtonBox>
@@ -67,9 +65,7 @@ private slots:
 
         // The live preview is an ordinary colour field, framed by the untitled group box.
         QVERIFY(group->title().isEmpty());
-        const int fields = dialog.findChildren<QtZorvel *>().size()
-            + dialog.findChildren<QtRasterZorvel *>().size();
-        QCOMPARE(fields, 1);
+        QCOMPARE(ZorvelProbe::fieldsIn(dialog).size(), 1);
         QWidget *preview = ZorvelProbe::fieldIn(dialog);
         QVERIFY(preview);
         QCOMPARE(ZorvelProbe::surfaceOf(*preview), surface);

@@ -45,11 +45,22 @@ QImage ZorvelProbe::shown(QWidget &w)
     return w.grab().toImage();
 }
 
+QList<QWidget *> ZorvelProbe::fieldsIn(const QWidget &parent)
+{
+    // By C++ type: QtZorvel has no meta-object of its own, and Qt 6.8's findChild()
+    // refuses such a class.
+    QList<QWidget *> found;
+    for (QWidget *w : parent.findChildren<QWidget *>()) {
+        if (gl(*w) || dynamic_cast<QtRasterZorvel *>(w))
+            found << w;
+    }
+    return found;
+}
+
 QWidget *ZorvelProbe::fieldIn(const QWidget &parent)
 {
-    if (auto *z = parent.findChild<QtZorvel *>())
-        return z;
-    return parent.findChild<QtRasterZorvel *>();
+    const QList<QWidget *> fields = fieldsIn(parent);
+    return fields.isEmpty() ? nullptr : fields.first();
 }
 
 SurfaceChoice::Surface ZorvelProbe::surfaceOf(const QWidget &w)
