@@ -5,12 +5,19 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
-#include <QX11Info>
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QGuiApplication>
+// Last: its macros (None, Bool, Status) would clash with the toolkit's names.
+#include <X11/Xlib.h>
+#else
+#include <QX11Info>
+#endif
 
 namespace SystemMotion {
 
@@ -168,13 +175,33 @@ xcb_atom_t atom(xcb_connection_t *c, const QByteArray &name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+// The toolkit's X connection and the number of its default screen; null where
+// it runs on another window system.
+xcb_connection_t *toolkitConnection(int *screen)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11)
+        return nullptr;
+    // The toolkit opens its connection through Xlib, which keeps the screen number.
+    *screen = x11->display() ? DefaultScreen(x11->display()) : 0;
+    return x11->connection();
+#else
+    if (!QX11Info::isPlatformX11())
+        return nullptr;
+    *screen = QX11Info::appScreen();
+    return QX11Info::connection();
+#endif
+}
+
 // The settings the screen's XSETTINGS manager publishes; empty where there is none.
 QByteArray xsettingsOfScreen()
 {
-    if (!QX11Info::isPlatformX11())
+    int screen = 0;
+    xcb_connection_t *c = toolkitConnection(&screen);
+    if (!c)
         return {};
-    xcb_connection_t *c = QX11Info::connection();
-    const xcb_atom_t selection = atom(c, "_XSETTINGS_S" + QByteArray::number(QX11Info::appScreen()));
+    const xcb_atom_t selection = atom(c, "_XSETTINGS_S" + QByteArray::number(screen));
     const xcb_atom_t property = atom(c, "_XSETTINGS_SETTINGS");
     if (selection == XCB_ATOM_NONE || property == XCB_ATOM_NONE)
         return {};

@@ -3,7 +3,11 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QGuiApplication>
+#else
 #include <QX11Info>
+#endif
 #include <cstdlib>
 #include <utility>
 #include <xcb/xcb.h>
@@ -25,8 +29,20 @@ bool isWindowId(HostWindow::Handle handle)
 // The toolkit's own connection, so our requests and its are ordered on one stream.
 xcb_connection_t *connection()
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+#else
     return QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
+#endif
 }
+
+// The filter's result pointer became qintptr in Qt 6.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+using NativeResult = qintptr;
+#else
+using NativeResult = long;
+#endif
 
 } // namespace
 
@@ -52,7 +68,7 @@ struct HostWindow::Watch : QAbstractNativeEventFilter
             application->removeNativeEventFilter(this);
     }
 
-    bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
+    bool nativeEventFilter(const QByteArray &eventType, void *message, NativeResult *) override
     {
         if (eventType != "xcb_generic_event_t")
             return false;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what a build needs, then configures and builds Zorvel into build/ (or $ZORVEL_BUILD_DIR).
+# Installs what a build needs, then configures and builds Zorvel into build/ (or $ZORVEL_BUILD_DIR),
+# against Qt 5, or the Qt that ZORVEL_QT (5 or 6) names.
 #   bash scripts/build.sh [--target T]... [cmake options]
 # Everything by default, tests and benchmarks included; --target builds only T
 # (zorvel is the program alone).
@@ -13,5 +14,9 @@ while [ "${1:-}" = --target ]; do
   shift 2
 done
 bash "$root/scripts/deps.sh" build
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+# ZORVEL_QT=5 or 6 builds against that Qt (deps.sh installs it); unset, CMake takes
+# Qt 5 where it is found.
+qt=()
+if [ -n "${ZORVEL_QT:-}" ]; then qt=(-DZORVEL_QT="$ZORVEL_QT"); fi
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${qt[@]+"${qt[@]}"} "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)" ${targets[@]+"${targets[@]}"}

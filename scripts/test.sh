@@ -14,28 +14,49 @@
 #                                    MSI under Wine, the downloads, signing, and a
 #                                    second release from another clone compared
 #                                    byte for byte (slow: two full builds)
+#   bash scripts/test.sh --qt 6      a build against Qt 6 (or 5) in build-qt6/ (or
+#                                    build-qt5/) and its tests labelled unit and e2e
+#   bash scripts/test.sh --debian13  in a Debian 13 root kept in /var/cache/zorvel:
+#                                    --qt 5 and --qt 6 there, and the Debian package
+#                                    built here under xscreensaver (scripts/debian13.sh)
 # Arguments after -- go to ctest as they are, after the mode's own:
 #   bash scripts/test.sh --unit -- -R modetable
 #   bash scripts/test.sh -- -L e2e --repeat until-fail:3
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 usage() {
-  echo "usage: bash scripts/test.sh [--unit | --sanitize | --release] [-- ctest arguments]" >&2
+  echo "usage: bash scripts/test.sh [--unit | --sanitize | --release | --qt 5|6 | --debian13] [-- ctest arguments]" >&2
   exit 2
 }
 mode=
 passed=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --unit | --sanitize | --release)
+    --unit | --sanitize | --release | --qt | --debian13)
       if [ -n "$mode" ]; then echo "test.sh: $1: one mode at a time (already $mode)" >&2; usage; fi
-      mode=$1 ;;
+      mode=$1
+      if [ "$mode" = --qt ]; then
+        case "${2:-}" in
+          5 | 6) qt=$2; shift ;;
+          *) echo "test.sh: --qt: 5 or 6, not '${2:-}'" >&2; usage ;;
+        esac
+      fi ;;
     --) shift; passed=("$@"); break ;;
     *) echo "test.sh: unknown argument: $1" >&2; usage ;;
   esac
   shift
 done
-if [ "$mode" = --sanitize ]; then
+if [ "$mode" = --debian13 ]; then
+  exec bash "$root/scripts/debian13.sh" ${passed[@]+"${passed[@]}"}
+elif [ "$mode" = --qt ]; then
+  export ZORVEL_QT=$qt
+  build=${ZORVEL_BUILD_DIR:-$root/build-qt$qt}
+  bash "$root/scripts/deps.sh" build run test
+  ZORVEL_BUILD_DIR=$build bash "$root/scripts/build.sh" -DZORVEL_BUILD_BENCH=OFF
+  # What a user of either Qt meets; Wine, the release and the long runs stay with
+  # the main build.
+  labels=(-L '^(unit|e2e)$')
+elif [ "$mode" = --sanitize ]; then
   build=${ZORVEL_BUILD_DIR:-$root/build-asan}
   bash "$root/scripts/deps.sh" build run test
   # Read by CMake on the first configuration only; clang also builds the fuzz target.

@@ -29,7 +29,8 @@ bool waitForFieldBits(const XServer &x, const QRect &area, QRgb bits, FieldOracl
     return waitForField(x, area, match, search);
 }
 
-struct Display
+// Qt 6 declares X11's Display globally, hence the longer name.
+struct TestDisplay
 {
     int depth;
     QByteArray extensions; // MESA_EXTENSION_OVERRIDE
@@ -42,27 +43,27 @@ struct Display
 
 void addDisplays()
 {
-    QTest::addColumn<Display>("display");
+    QTest::addColumn<TestDisplay>("display");
     // Each display both as the program chooses and with the GL widget asked for.
     for (const QByteArray &renderer : {QByteArray(), QByteArray("gl")}) {
         const char *asked = renderer.isEmpty() ? "auto" : "gl asked";
         QTest::addRow("%s, OpenGL 1.4 without ARB framebuffer objects", asked)
-            << Display{24, "-GL_ARB_framebuffer_object", "1.4", renderer,
+            << TestDisplay{24, "-GL_ARB_framebuffer_object", "1.4", renderer,
                        "shader programs (OpenGL 2.0)", "image"};
         QTest::addRow("%s, OpenGL 2.1 without any framebuffer objects", asked)
-            << Display{24, "-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object", "2.1",
+            << TestDisplay{24, "-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object", "2.1",
                        renderer, "framebuffer objects", "image"};
         QTest::addRow("%s, 16-bit screen", asked)
-            << Display{16, QByteArray(), QByteArray(), renderer,
+            << TestDisplay{16, QByteArray(), QByteArray(), renderer,
                        renderer.isEmpty() ? QString() : QString("a screen of 16 bits"), "image"};
         // llvmpipe with everything: software, so the image surface unless gl is asked.
         QTest::addRow("%s, llvmpipe", asked)
-            << Display{24, QByteArray(), QByteArray(), renderer, QString(),
+            << TestDisplay{24, QByteArray(), QByteArray(), renderer, QString(),
                        renderer.isEmpty() ? "image" : "gl"};
     }
 }
 
-bool start(XServer &x, const Display &display, int width, int height, int dpi = 96)
+bool start(XServer &x, const TestDisplay &display, int width, int height, int dpi = 96)
 {
     QStringList extra;
     if (display.depth != 24)
@@ -70,7 +71,7 @@ bool start(XServer &x, const Display &display, int width, int height, int dpi = 
     return x.startXvfb(width, height, dpi, extra);
 }
 
-QProcessEnvironment environment(const XServer &x, const Display &display)
+QProcessEnvironment environment(const XServer &x, const TestDisplay &display)
 {
     QProcessEnvironment env = x.environment();
     env.remove("MESA_EXTENSION_OVERRIDE");
@@ -88,7 +89,7 @@ QProcessEnvironment environment(const XServer &x, const Display &display)
 
 // Exactly one line of ours on stderr, naming what the driver lacks; none where it
 // lacks nothing. The frame log names the surface that drew.
-void checkReport(const QString &errors, const Display &display)
+void checkReport(const QString &errors, const TestDisplay &display)
 {
     QVERIFY2(errors.contains(QString("surface %1 chosen").arg(QString(display.surface))),
              qPrintable(errors));
@@ -103,7 +104,7 @@ void checkReport(const QString &errors, const Display &display)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Display)
+Q_DECLARE_METATYPE(TestDisplay)
 
 class TestFallback : public QObject
 {
@@ -131,7 +132,7 @@ private slots:
     }
     void fullScreenShowsTheFieldAndEndsOnAKey()
     {
-        QFETCH(Display, display);
+        QFETCH(TestDisplay, display);
         XServer x;
         QVERIFY(start(x, display, display.screen.width(), display.screen.height()));
         ZorvelProcess zorvel(environment(x, display), ZORVEL_EXE, {"/s"});
@@ -236,7 +237,7 @@ private slots:
     void dialogPreviewShowsTheField_data() { addDisplays(); }
     void dialogPreviewShowsTheField()
     {
-        QFETCH(Display, display);
+        QFETCH(TestDisplay, display);
         XServer x;
         QVERIFY(start(x, display, 800, 600, twins->settings.logicalDpiX()));
         ZorvelProcess zorvel(environment(x, display), ZORVEL_EXE, {"/c"});
@@ -261,7 +262,7 @@ private slots:
     void previewShowsTheFieldAndEndsWithItsHost_data() { addDisplays(); }
     void previewShowsTheFieldAndEndsWithItsHost()
     {
-        QFETCH(Display, display);
+        QFETCH(TestDisplay, display);
         XServer x;
         QVERIFY(start(x, display, 320, 260));
         TestHostProcess host(x);

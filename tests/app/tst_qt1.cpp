@@ -18,14 +18,14 @@ void send(QWidget *w, Input input)
     const QPointF at(10, 10);
     switch (input) {
     case Input::Move: {
-        QMouseEvent e(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
         break;
     }
     case Input::Press:
     case Input::Release: {
         QMouseEvent e(input == Input::Press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
-                      at, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+                      at, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
         break;
     }

@@ -2,8 +2,6 @@
 #include "fieldoracle.h"
 #include "qtdialogabout.h"
 #include "qtdialogsettings.h"
-#include "qtrasterzorvel.h"
-#include "qtzorvel.h"
 #include "zorvelprobe.h"
 
 #include <QDialogButtonBox>
@@ -68,9 +66,7 @@ private slots:
 
         // The live preview is an ordinary colour field, framed by the untitled group box.
         QVERIFY(group->title().isEmpty());
-        const int fields = dialog.findChildren<QtZorvel *>().size()
-            + dialog.findChildren<QtRasterZorvel *>().size();
-        QCOMPARE(fields, 1);
+        QCOMPARE(ZorvelProbe::fieldsIn(dialog).size(), 1);
         QWidget *preview = ZorvelProbe::fieldIn(dialog);
         QVERIFY(preview);
         QCOMPARE(ZorvelProbe::surfaceOf(*preview), surface);
@@ -153,8 +149,11 @@ private slots:
         QtDialogSettings dialog(nullptr);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const int dpi = dialog.logicalDpiX();
-        QCOMPARE(dialog.logicalDpiY(), dpi);
+        // Device pixels: Qt 5 draws a 144 DPI screen at 144 logical DPI, Qt 6 scales it
+        // by 1.5 from 96, and the preview must cover the same pixels under both.
+        const qreal ratio = dialog.devicePixelRatioF();
+        const int dpi = qRound(dialog.logicalDpiX() * ratio);
+        QCOMPARE(qRound(dialog.logicalDpiY() * ratio), dpi);
         // The test is run once per DPI in this table (QT_FONT_DPI).
         const QMap<int, QSize> previewSizes{
             {96, QSize(288, 192)}, {120, QSize(360, 240)}, {144, QSize(432, 288)}};
@@ -164,7 +163,7 @@ private slots:
 
         QWidget *preview = ZorvelProbe::fieldIn(dialog);
         QCOMPARE(ZorvelProbe::surfaceOf(*preview), surface);
-        QCOMPARE(preview->size(), previewSizes.value(dpi));
+        QCOMPARE(preview->size() * ratio, previewSizes.value(dpi));
         const QSize size = dialog.size();
         QCOMPARE(dialog.minimumSize(), size);
         QCOMPARE(dialog.maximumSize(), size);
@@ -173,7 +172,7 @@ private slots:
         dialog.resize(size + QSize(200, 150));
         QCoreApplication::processEvents();
         QCOMPARE(dialog.size(), size);
-        QCOMPARE(preview->size(), previewSizes.value(dpi));
+        QCOMPARE(preview->size() * ratio, previewSizes.value(dpi));
     }
 
     void aboutIsFreshEachTimeWhileThePreviewRuns_data() { addSurfaceColumn(); }

@@ -4,18 +4,32 @@
 #include "scopedenv.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QX11Info>
 #include <QtTest>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+#include <QX11Info>
+#endif
 #include <climits>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
 namespace {
 
+// The toolkit's own connection; null off X11.
 xcb_connection_t *connection()
 {
-    return QX11Info::connection();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+#else
+    return QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
+#endif
 }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+using NativeResult = qintptr;
+#else
+using NativeResult = long;
+#endif
 
 // A round trip: every request before it has reached the server.
 void sync()
@@ -46,7 +60,7 @@ class TestHostWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(QX11Info::isPlatformX11()); }
+    void initTestCase() { QVERIFY(connection()); }
 
     void fromEnvironment_data()
     {
@@ -166,7 +180,7 @@ private slots:
         {
             PropertyWatch() { QCoreApplication::instance()->installNativeEventFilter(this); }
             ~PropertyWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
-            bool nativeEventFilter(const QByteArray &type, void *message, long *) override
+            bool nativeEventFilter(const QByteArray &type, void *message, NativeResult *) override
             {
                 const auto *event = static_cast<const xcb_generic_event_t *>(message);
                 if (type == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {

@@ -142,13 +142,18 @@ private slots:
             QSKIP("a zorvel package is installed on this machine already; left alone");
         user.endAll();
 
-        QVERIFY(packageDir.isValid());
-        QCOMPARE(run(CPACK_EXE, {"-G", "DEB", "--config", ZORVEL_BUILD_DIR "/CPackConfig.cmake",
-                                 "-B", packageDir.path()}, &output), 0);
-        const QStringList debs = QDir(packageDir.path()).entryList({"zorvel_*_amd64.deb"});
-        QVERIFY2(debs.size() == 1, qPrintable(output));
-        package = packageDir.filePath(debs.first());
-        qInfo("%s: %lld bytes", qPrintable(debs.first()), QFileInfo(package).size());
+        // A package made elsewhere (Debian 12's, on Debian 13) instead of this build's.
+        package = qEnvironmentVariable("ZORVEL_HOSTS_PACKAGE");
+        if (package.isEmpty()) {
+            QVERIFY(packageDir.isValid());
+            QCOMPARE(run(CPACK_EXE, {"-G", "DEB", "--config", ZORVEL_BUILD_DIR "/CPackConfig.cmake",
+                                     "-B", packageDir.path()}, &output), 0);
+            const QStringList debs = QDir(packageDir.path()).entryList({"zorvel_*_amd64.deb"});
+            QVERIFY2(debs.size() == 1, qPrintable(output));
+            package = packageDir.filePath(debs.first());
+        }
+        QVERIFY2(QFileInfo(package).isAbsolute() && QFileInfo::exists(package), qPrintable(package));
+        qInfo("%s: %lld bytes", qPrintable(QFileInfo(package).fileName()), QFileInfo(package).size());
 
         QFile(marker).open(QIODevice::WriteOnly);
         installed = true;

@@ -1,5 +1,7 @@
 #include "fieldoracle.h"
 
+#include "heightfield.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -92,23 +94,17 @@ int mismatches(const QImage &a, const QImage &b)
 
 void seedDraws(uint seed)
 {
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    qsrand(seed);
-    QT_WARNING_POP
+    seedScaleDraws(seed);
 }
 
 QPair<double, double> scalesOfField(uint seed, int n, QSize size)
 {
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    qsrand(seed);
+    seedScaleDraws(seed);
     int a = 0, b = 0;
     for (int k = 0; k < n; ++k) {
-        a = qrand();
-        b = qrand();
+        a = drawScaleNumber();
+        b = drawScaleNumber();
     }
-    QT_WARNING_POP
     return {double(size.height() / (a % 10 + 10)), double(size.width() / (b % 10 + 10))};
 }
 

@@ -52,7 +52,16 @@ bool XServer::startXvfb(int width, int height, int dpi, const QStringList &extra
                     QStringLiteral("tcp"), QStringLiteral("-noreset")}
         + extraArguments;
     server->start(QStringLiteral("Xvfb"), arguments);
-    return server->waitForStarted(10000) && waitForDisplay(*server);
+    if (!server->waitForStarted(10000) || !waitForDisplay(*server))
+        return false;
+    // A desktop states its DPI as Xft.dpi. Qt 6 takes nothing else (without it, 96),
+    // and Qt 5 prefers it to the screen's size: with it, both meet the same DPI.
+    return dpi == 96
+        || run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-format"),
+                                         QStringLiteral("RESOURCE_MANAGER"), QStringLiteral("8s"),
+                                         QStringLiteral("-set"), QStringLiteral("RESOURCE_MANAGER"),
+                                         QStringLiteral("Xft.dpi:\t%1\n").arg(dpi)})
+        == 0;
 }
 
 namespace {

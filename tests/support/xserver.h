@@ -14,7 +14,7 @@ class XServer
 public:
     ~XServer();
 
-    // Xvfb with one screen of the given size and DPI.
+    // Xvfb with one screen of the given size and DPI, the DPI also as Xft.dpi.
     bool startXvfb(int width, int height, int dpi = 96, const QStringList &extraArguments = {});
     // Xorg with the dummy driver and one output, DUMMY0, of w x h.
     bool startDummy(int width, int height);

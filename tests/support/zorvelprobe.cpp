@@ -38,10 +38,20 @@ QImage ZorvelProbe::shown(QWidget &w)
     return w.grab().toImage();
 }
 
+QList<QWidget *> ZorvelProbe::fieldsIn(const QWidget &parent)
+{
+    // Through the view each field widget holds: QtZorvel has no meta-object of its
+    // own, and Qt 6.8's findChild() refuses such a class.
+    QList<QWidget *> found;
+    for (FieldView *v : parent.findChildren<FieldView *>())
+        found << qobject_cast<QWidget *>(v->parent());
+    return found;
+}
+
 QWidget *ZorvelProbe::fieldIn(const QWidget &parent)
 {
-    auto *found = parent.findChild<FieldView *>();
-    return found ? qobject_cast<QWidget *>(found->parent()) : nullptr;
+    const QList<QWidget *> fields = fieldsIn(parent);
+    return fields.isEmpty() ? nullptr : fields.first();
 }
 
 SurfaceChoice::Surface ZorvelProbe::surfaceOf(const QWidget &w)

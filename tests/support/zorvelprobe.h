@@ -3,6 +3,7 @@
 #include "surfacecolumn.h"
 
 #include <QImage>
+#include <QList>
 #include <QVector>
 #include <memory>
 
@@ -18,7 +19,9 @@ public:
     // A new colour-field widget on `surface`, without a parent.
     static std::unique_ptr<QWidget> make(SurfaceChoice::Surface surface);
     static SurfaceChoice::Surface surfaceOf(const QWidget &w);
-    // The colour-field widget inside `parent`, of whichever surface; null if none.
+    // The colour-field widgets inside `parent`, of either surface.
+    static QList<QWidget *> fieldsIn(const QWidget &parent);
+    // The first of them; null if none.
     static QWidget *fieldIn(const QWidget &parent);
     // What the surface shows, read back from it: the GL widget's framebuffer, the
     // image widget's paint.

@@ -1,5 +1,6 @@
 #include "fencedimage.h"
 #include "fieldoracle.h"
+#include "heightfield.h"
 #include "qtrasterzorvel.h"
 #include "qtzorvel.h"
 #include "zorvelprobe.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QtTest>
 #include <cmath>
 
@@ -352,6 +354,37 @@ private slots:
         QCOMPARE(FieldOracle::mismatches(ZorvelProbe::image(a), ZorvelProbe::image(b)), 0);
         ZorvelProbe::tick(a);
         QCOMPARE(ZorvelProbe::frame(b), 0);
+    }
+
+    // The scales come from Qt 5's qrand() sequence under either Qt: these are its first
+    // numbers on Linux (glibc), never seeded and after qsrand(). Each thread has a
+    // sequence of its own, so a new thread starts where a new program does.
+    void scaleDrawsAreQt5Qrands_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<QVector<int>>("expected");
+        const QVector<int> unseeded{48271, 182605794, 1291394886, 1914720637, 2078669041, 407355683};
+        QTest::newRow("never seeded") << -1 << unseeded;
+        QTest::newRow("qsrand(1)") << 1 << unseeded;
+        QTest::newRow("qsrand(0)") << 0 << unseeded;
+        QTest::newRow("qsrand(7)") << 7
+                                   << QVector<int>{337897, 1278240558, 449829614, 518142577, 1665781405, 704006134};
+        QTest::newRow("qsrand(2^31 - 1)") << 0x7fffffff << unseeded;
+    }
+    void scaleDrawsAreQt5Qrands()
+    {
+        QFETCH(int, seed);
+        QFETCH(QVector<int>, expected);
+        QVector<int> drawn;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            if (seed >= 0)
+                seedScaleDraws(unsigned(seed));
+            for (int k = 0; k < expected.size(); ++k)
+                drawn << drawScaleNumber();
+        }));
+        thread->start();
+        QVERIFY(thread->wait(10000));
+        QCOMPARE(drawn, expected);
     }
 
     void settingsFileNeverWritten_data() { addSurfaceColumn(); }
