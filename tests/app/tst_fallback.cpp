@@ -127,7 +127,7 @@ private slots:
         // the GL widget is chosen, the driver refuses it, and the window draws
         // without OpenGL instead of staying black.
         QTest::newRow("gl asked, a screen wider than the driver allows")
-            << Display{24, QByteArray(), QByteArray(), "gl",
+            << TestDisplay{24, QByteArray(), QByteArray(), "gl",
                        "17000x240 pixels; this window draws without OpenGL", "gl", QSize(17000, 240)};
     }
     void fullScreenShowsTheFieldAndEndsOnAKey()
@@ -154,7 +154,7 @@ private slots:
     void secondStartDrawsFromTheKeptAnswer_data() { addDisplays(); }
     void secondStartDrawsFromTheKeptAnswer()
     {
-        QFETCH(Display, display);
+        QFETCH(TestDisplay, display);
         const bool keeps = display.renderer.isEmpty();
         // Earlier rows kept answers for displays of the same number: none here yet.
         QVERIFY(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
@@ -214,7 +214,7 @@ private slots:
     // window on a wide screen is: the preview's twin on the image surface takes the host.
     void tooWidePreviewShowsTheFieldAndEndsWithItsHost()
     {
-        const Display display{24, QByteArray(), QByteArray(), "gl",
+        const TestDisplay display{24, QByteArray(), QByteArray(), "gl",
                               "17000x200 pixels; this window draws without OpenGL", "gl"};
         XServer x;
         QVERIFY(start(x, display, 17100, 260));

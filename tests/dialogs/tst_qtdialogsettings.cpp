@@ -109,10 +109,11 @@ private slots:
         QVERIFY(gl);
         const QRect place = gl->geometry();
         QVERIFY(QMetaObject::invokeMethod(gl, "refused"));
-        QTRY_VERIFY(dialog.findChildren<QtZorvel *>().isEmpty());
+        // The GL widget gone, its twin alone in its place.
+        QTRY_VERIFY(ZorvelProbe::fieldsIn(dialog).size() == 1
+                    && ZorvelProbe::surfaceOf(*ZorvelProbe::fieldIn(dialog))
+                        == SurfaceChoice::Surface::Image);
         QWidget *twin = ZorvelProbe::fieldIn(dialog);
-        QVERIFY(twin);
-        QCOMPARE(ZorvelProbe::surfaceOf(*twin), SurfaceChoice::Surface::Image);
         QTRY_COMPARE(twin->geometry(), place);
         QVERIFY(twin->isVisible());
         ZorvelProbe::tick(*twin);
