@@ -9,8 +9,10 @@ triple=x86_64-w64-mingw32
 
 bash "$(dirname "$0")/deps.sh" windows >&2
 
-# The source of the very qtbase the Linux build uses.
-version=$(dpkg-query -W -f='${source:Version}' libqt5core5a)
+# The source of the very qtbase the Linux build uses (Debian 13 renamed its core
+# library).
+version=$(dpkg-query -W -f='${db:Status-Abbrev}${source:Version}\n' libqt5core5a libqt5core5t64 2>/dev/null | sed -n 's/^ii *//p' | head -1 || true)
+[ -n "$version" ] || { echo "winqt.sh: Qt 5's core library is not installed (scripts/deps.sh windows)" >&2; exit 1; }
 upstream=${version%%-*}; upstream=${upstream#*:}; upstream=${upstream%%+*}
 
 # Only what Zorvel links: Core, Gui, Widgets, qtmain, the windows platform plugin

@@ -62,7 +62,7 @@ while IFS= read -r line; do
 done <"$tmp/list"
 
 # The notices name the Qt source the cached Qt was built from.
-qtsource=$(dpkg-query -W -f='${source:Version}' libqt5core5a)
+qtsource=$(dpkg-query -W -f='${db:Status-Abbrev}${source:Version}\n' libqt5core5a libqt5core5t64 2>/dev/null | sed -n 's/^ii *//p' | head -1 || true)
 grep -qF "qtbase-opensource-src=$qtsource" "$notices" \
   || { echo "FAIL: the notices do not name the Qt source $qtsource that scripts/winqt.sh builds" >&2; status=1; }
 [ "$status" = 0 ] && echo "the notices cover all $(wc -l <"$tmp/inputs") inputs of the link"
