@@ -58,7 +58,8 @@ elif [ "$mode" = --qt ]; then
   labels=(-L '^(unit|e2e)$')
 elif [ "$mode" = --sanitize ]; then
   build=${ZORVEL_BUILD_DIR:-$root/build-asan}
-  bash "$root/scripts/deps.sh" build run test
+  # release: the tools of release.sh, which release_standins runs in every build.
+  bash "$root/scripts/deps.sh" build run test release
   # Read by CMake on the first configuration only; clang also builds the fuzz target.
   if command -v clang++ >/dev/null; then export CXX=${CXX:-clang++}; fi
   ZORVEL_BUILD_DIR=$build bash "$root/scripts/build.sh" \
@@ -95,8 +96,9 @@ elif [ "$mode" = --release ]; then
   labels=(-L release)
 else
   build=${ZORVEL_BUILD_DIR:-$root/build}
-  # tst_hosts builds the Debian package and runs it under the real daemons.
-  groups=(build run test package hosts)
+  # tst_hosts builds the Debian package and runs it under the real daemons;
+  # release_standins runs release.sh, whose tools it needs.
+  groups=(build run test package hosts release)
   # The Windows program too, which the suite then runs under Wine; its toolkit is
   # built once into a cache (ZORVEL_WINDOWS=0 leaves the Windows leg out).
   if [ "${ZORVEL_WINDOWS:-1}" != 0 ]; then groups+=(windows wine); fi
