@@ -62,7 +62,15 @@ def start_xvfb(width, height):
 
 
 def measure(cmd, extra, display, xvfb_pid, warmup, seconds):
-    env = dict(os.environ, DISPLAY=display, ZORVEL_FRAME_LOG="1")
+    # A home of its own: what the programs keep (Zorvel's surface answer, shader
+    # caches) stays out of the real one.
+    with tempfile.TemporaryDirectory() as home:
+        return measure_in(home, cmd, extra, display, xvfb_pid, warmup, seconds)
+
+
+def measure_in(home, cmd, extra, display, xvfb_pid, warmup, seconds):
+    env = dict(os.environ, DISPLAY=display, ZORVEL_FRAME_LOG="1", HOME=home,
+               XDG_CACHE_HOME=os.path.join(home, "cache"))
     env.pop("QT_QPA_PLATFORM", None)
     env.pop("ZORVEL_RENDERER", None)
     env.update(extra)
