@@ -65,12 +65,14 @@ def measure(cmd, extra, display, xvfb_pid, warmup, seconds):
     # A home of its own: what the programs keep (Zorvel's surface answer, shader
     # caches) stays out of the real one.
     with tempfile.TemporaryDirectory() as home:
+        os.mkdir(os.path.join(home, "runtime"), 0o700)
         return measure_in(home, cmd, extra, display, xvfb_pid, warmup, seconds)
 
 
 def measure_in(home, cmd, extra, display, xvfb_pid, warmup, seconds):
     env = dict(os.environ, DISPLAY=display, ZORVEL_FRAME_LOG="1", HOME=home,
-               XDG_CACHE_HOME=os.path.join(home, "cache"))
+               XDG_CACHE_HOME=os.path.join(home, "cache"),
+               XDG_RUNTIME_DIR=os.path.join(home, "runtime"))
     env.pop("QT_QPA_PLATFORM", None)
     env.pop("ZORVEL_RENDERER", None)
     env.update(extra)

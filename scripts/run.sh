@@ -26,8 +26,9 @@ trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$tmp/display")"
 # What Zorvel keeps about a display belongs to this throwaway server, not to the
-# real home.
-export XDG_CACHE_HOME="$tmp/cache"
+# real home; the toolkit's runtime folder would otherwise stay behind in /tmp.
+export XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 "$exe" "$@" &
 zorvel=$!
