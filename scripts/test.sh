@@ -74,8 +74,15 @@ elif [ "$mode" = --sanitize ]; then
   # module path with a double quote in it (a test runs a copy from one) and the
   # run then hangs in the leak check.
   # Paths in quotes: the options are split at colons and spaces.
+  # intercept_tls_get_addr=0: up to LLVM 16 and GCC 13 the runtime's __tls_get_addr
+  # hook takes a thread-local block that happens to start 16 bytes into a page for
+  # one with the header glibc had before 2.25 and reads its bounds from the two
+  # words before it; the leak check's tracer then crashes at exit now and then
+  # ("Tracer caught signal 11") and fails the run with no finding. The blocks stay
+  # reachable through each thread's descriptor, which the check still scans.
   asan=(detect_leaks=1 check_initialization_order=1 strict_init_order=1
-        detect_stack_use_after_return=1 "external_symbolizer_path='$(command -v addr2line)'"
+        detect_stack_use_after_return=1 intercept_tls_get_addr=0
+        "external_symbolizer_path='$(command -v addr2line)'"
         "log_path='$reports/report'")
   export ASAN_OPTIONS=$(IFS=:; echo "${asan[*]}")
   export LSAN_OPTIONS="suppressions='$supp/lsan.supp':print_suppressions=0"
