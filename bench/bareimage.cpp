@@ -1,6 +1,7 @@
 // The floor for the image surface: a full-screen plain QWidget painting one
 // full-screen QImage every 40 ms, with no computation. Prints the same frame log as
-// Zorvel under ZORVEL_FRAME_LOG, its first paint as "first frame N shown".
+// Zorvel under ZORVEL_FRAME_LOG, its first paint as "first frame N shown", and its
+// start's steps as Zorvel names them.
 #include "framelog.h"
 
 #include <QApplication>
@@ -55,10 +56,15 @@ private:
 
 int main(int argc, char **argv)
 {
+    // Without it the toolkit loads the OpenGL driver with the first window, which an
+    // image needs no more than Zorvel's image surface does: the floor would carry it.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
+    FrameLog::startStep("toolkit started");
     BareImage widget;
     // As bench_barewidget: cover the screen by hand.
     widget.setGeometry(QGuiApplication::primaryScreen()->geometry());
     widget.showFullScreen();
+    FrameLog::startStep("windows shown");
     return app.exec();
 }

@@ -138,10 +138,7 @@ void BM_RenderPath(benchmark::State &state)
     const double s = FieldKernel::scaleFor(h, 4);
     Bands bands(threadsOf(state));
     int frame = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        evictCaches();
-        state.ResumeTiming();
+    const auto draw = [&] {
         const int phase = FieldKernel::wavePhase(FieldKernel::waveStep(w), ++frame);
         bands.run(h, [&](int first, int end) {
             for (int i = first; i < end; ++i)
@@ -149,6 +146,15 @@ void BM_RenderPath(benchmark::State &state)
                                          reinterpret_cast<QRgb *>(pixels + i * stride), w,
                                          FieldKernel::rowOffset(i, phase, s), table.constData());
         });
+    };
+    // Once untimed: a 4K repetition may be a single frame, which would otherwise pay
+    // for the image's first touch (page faults) as well.
+    draw();
+    for (auto _ : state) {
+        state.PauseTiming();
+        evictCaches();
+        state.ResumeTiming();
+        draw();
         benchmark::DoNotOptimize(pixels);
         benchmark::ClobberMemory();
     }

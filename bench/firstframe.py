@@ -7,9 +7,10 @@ once the first frame computed at the window's size is on the screen. Beside it, 
 bare image widget's first paint (--bare-image). Sizes and programs take turns, round
 after round, so the machine's other load spreads over all.
 
-Zorvel runs twice each round: "auto" with the cache folder that its earlier runs
-filled (the usual start), "auto_cold" with an empty one (the first start on a
-display). Every run gets a home and cache folder of the benchmark's own. The
+Zorvel runs three times each round: "auto" with the cache folder that its earlier
+runs filled (the usual start), "auto_cold" with an empty one (the first start on a
+display), and "full_screen" as `/s` with the filled folder, a full-screen window of
+its own as the bare widget makes. Every run gets a home and cache folder of the benchmark's own. The
 breakdown of a start, from the lines as they arrive: toolkit (process start to
 the application object), probe (the surface choice's own figure), field (from the
 choice to the windows shown: the colour field built), first paint (from there to the
@@ -92,7 +93,7 @@ def main():
     ap.add_argument("--bare-image", required=True, help="bench_bareimage")
     args = ap.parse_args()
     programs = {"auto": [args.zorvel, "-root"], "auto_cold": [args.zorvel, "-root"],
-                "bare_image": [args.bare_image]}
+                "full_screen": [args.zorvel, "/s"], "bare_image": [args.bare_image]}
     servers = {}
     samples = {}
     with tempfile.TemporaryDirectory(prefix="zorvel-firstframe-") as scratch:
@@ -130,7 +131,8 @@ def main():
             result[size][name] = entry
         bare = result[size]["bare_image"]["median_ms"]
         result[size]["auto_over_bare_image"] = result[size]["auto"]["median_ms"] / bare
-        result[size]["auto_cold_over_bare_image"] = result[size]["auto_cold"]["median_ms"] / bare
+        for name in ("auto_cold", "full_screen"):
+            result[size][f"{name}_over_bare_image"] = result[size][name]["median_ms"] / bare
     json.dump(result, sys.stdout, indent=1)
     print()
 

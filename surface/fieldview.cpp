@@ -45,7 +45,11 @@ void FieldView::tick()
 
 void FieldView::resize(QSize size)
 {
-    if (frame.isNull()) {
+    if (size == widget->size()) {
+        // The field is rebuilt for this size and every pixel drawn below: nothing of
+        // the old frame would show, and at 4K stretching it cost a tenth of the start.
+        frame = QImage(size, QImage::Format_RGB32);
+    } else if (frame.isNull()) {
         // A resize to nothing left nothing to stretch: start from black.
         frame = QImage(size, QImage::Format_RGB32);
         frame.fill(Qt::black);

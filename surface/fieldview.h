@@ -45,7 +45,8 @@ public:
 
     // One tick: the next frame drawn, presented and logged.
     void tick();
-    // The widget has a new size: the image gets it (the old frame stretched over it),
+    // The widget has a new size: the image gets it (the old frame stretched over it
+    // where the widget has another size and the new frame will not cover it),
     // the field is rebuilt for it and a frame drawn.
     void resize(QSize size);
     // The field rebuilt for the widget's present size.
