@@ -19,10 +19,6 @@
 
 namespace {
 
-// Memory may settle during the first quarter of a run; after that a few MB of
-// allocator and driver noise is all we allow (a leaked frame image alone is 300 KB).
-constexpr qint64 rssGrowthBoundKb = 4 * 1024;
-
 struct Sample
 {
     qint64 ms = 0;
@@ -149,6 +145,9 @@ int shownFrame(const XServer &x, const QRect &area, int since, qint64 runningMs,
 void verifyFlat(const Summary &m)
 {
 #ifndef ZORVEL_SANITIZED
+    // Memory may settle during the first quarter of a run; after that a few MB of
+    // allocator and driver noise is all we allow (a leaked frame image alone is 300 KB).
+    constexpr qint64 rssGrowthBoundKb = 4 * 1024;
     QVERIFY2(m.endKb - m.secondQuarterKb < rssGrowthBoundKb,
              qPrintable(QString("resident memory grew by %1 kB").arg(m.endKb - m.secondQuarterKb)));
 #else
