@@ -120,6 +120,15 @@ private slots:
         QVERIFY(twins->exposed);
     }
 
+    // Displays of one number share a kept answer: a case that stops half-way (with a
+    // stale answer, say) must not leave it to the next.
+    void cleanup()
+    {
+        QVERIFY(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                     + "/zorvel")
+                    .removeRecursively());
+    }
+
     void fullScreenShowsTheFieldAndEndsOnAKey_data()
     {
         addDisplays();
@@ -198,7 +207,10 @@ private slots:
         QVERIFY(zorvel.started());
         FieldOracle::Match match;
         QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &match), mismatchText(match));
-        QVERIFY2(zorvel.errorOutput().contains("Zorvel: stale"), qPrintable(zorvel.errorOutput()));
+        // Printed before the first frame, but read from the pipe only as events run.
+        QVERIFY2(QTest::qWaitFor([&] { return zorvel.errorOutput().contains("Zorvel: stale"); },
+                                 10000),
+                 qPrintable(zorvel.errorOutput()));
         QVERIFY(QTest::qWaitFor(
             [&] {
                 QFile read(file);
