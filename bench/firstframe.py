@@ -41,9 +41,11 @@ def root_window(display):
 
 
 def first_frame(cmd, display, window, timeout, home):
+    runtime = os.path.join(home, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
     env = dict(os.environ, DISPLAY=display, ZORVEL_FRAME_LOG="1",
                XSCREENSAVER_WINDOW=hex(window), HOME=home,
-               XDG_CACHE_HOME=os.path.join(home, "cache"))
+               XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_RUNTIME_DIR=runtime)
     env.pop("QT_QPA_PLATFORM", None)
     env.pop("ZORVEL_RENDERER", None)
     started = time.monotonic()
