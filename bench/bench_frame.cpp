@@ -163,6 +163,34 @@ void BM_RenderPath(benchmark::State &state)
     perPixel(state, double(w) * h);
 }
 
+// A 1080p frame's worth of pixels with nothing from memory: one row's heights and
+// pixels, drawn 1080 times, stay in the caches. The core's own work per frame on a
+// path, which no frame from memory can undercut.
+void BM_RenderRowInCache(benchmark::State &state)
+{
+    const int w = int(state.range(0));
+    const FieldKernel::RowPath path = pathOf(state, 1);
+    if (!FieldKernel::runs(path)) {
+        state.SkipWithError((std::string("this CPU has no ") + FieldKernel::pathName(path)).c_str());
+        return;
+    }
+    QVector<QVector<double>> heights;
+    FieldKernel::generateHeightField(heights, w, 1, 1.0, FieldKernel::scaleFor(w, 7));
+    const QVector<QRgb> table = QtColorRamp::fieldRamp().entries();
+    QImage row(w, 1, QImage::Format_RGB32);
+    auto *out = reinterpret_cast<QRgb *>(row.bits());
+    constexpr int rows = 1080;
+    for (auto _ : state) {
+        for (int i = 0; i < rows; ++i)
+            FieldKernel::renderRowOn(path, heights[0].constData(), out, w,
+                                     FieldKernel::rowOffset(i, 0, 40.0), table.constData());
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(FieldKernel::pathName(path));
+    perPixel(state, double(w) * rows);
+}
+
 struct FreeDeleter
 {
     void operator()(void *p) const { std::free(p); }
@@ -509,6 +537,7 @@ void sizesAndScreens(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_RenderImage)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderPath)->Apply(sizesThreadsAndPaths<FieldKernel::RowPath::Plain>)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderRowInCache)->ArgsProduct({{1920}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemoryFloor)->Apply(sizesThreadsAndPaths<FieldKernel::RowPath::Sse2>)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeightField)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Upload)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();

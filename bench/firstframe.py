@@ -10,11 +10,11 @@ after round, so the machine's other load spreads over all.
 Zorvel runs three times each round: "auto" with the cache folder that its earlier
 runs filled (the usual start), "auto_cold" with an empty one (the first start on a
 display), and "full_screen" as `/s` with the filled folder, a full-screen window of
-its own as the bare widget makes. Every run gets a home and cache folder of the benchmark's own. The
-breakdown of a start, from the lines as they arrive: toolkit (process start to
-the application object), probe (the surface choice's own figure), field (from the
-choice to the windows shown: the colour field built), first paint (from there to the
-first frame on the screen)."""
+its own as the bare widget makes. Every run gets a home, cache and runtime folder of
+the benchmark's own. The breakdown of a start, from the lines as they arrive:
+toolkit (process start to the application object), probe (the surface choice's own
+figure), field (from the choice to the windows shown: the colour field built), first
+paint (from there to the first frame on the screen)."""
 import argparse
 import json
 import os
@@ -132,8 +132,7 @@ def main():
             entry["runs"] = runs
             result[size][name] = entry
         bare = result[size]["bare_image"]["median_ms"]
-        result[size]["auto_over_bare_image"] = result[size]["auto"]["median_ms"] / bare
-        for name in ("auto_cold", "full_screen"):
+        for name in ("auto", "auto_cold", "full_screen"):
             result[size][f"{name}_over_bare_image"] = result[size][name]["median_ms"] / bare
     json.dump(result, sys.stdout, indent=1)
     print()
