@@ -165,10 +165,6 @@ private slots:
     {
         QFETCH(TestDisplay, display);
         const bool keeps = display.renderer.isEmpty();
-        // Earlier rows kept answers for displays of the same number: none here yet.
-        QVERIFY(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                     + "/zorvel")
-                    .removeRecursively());
         XServer x;
         QVERIFY(start(x, display, 320, 240));
         for (const char *run : {"probed", "as kept"}) {
