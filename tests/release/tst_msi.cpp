@@ -56,9 +56,32 @@ Registry readRegistry(const QString &path)
 class Prefix
 {
 public:
+    // A failed case prints what each msiexec decided and what it kept, so that a
+    // failure seen once (in CI) can be read without running it again.
+    ~Prefix()
+    {
+        if (QTest::currentTestFailed()) {
+            for (const QString &line : std::as_const(history))
+                qInfo("%s", qPrintable(line));
+        }
+    }
+
     // Wine writes its registry files when the prefix's server ends.
     Registry machine() const { wine.stop(); return readRegistry(wine.prefix() + "/system.reg"); }
-    Registry user() const { wine.stop(); return readRegistry(wine.prefix() + "/user.reg"); }
+    Registry user() const
+    {
+        wine.stop();
+        const Registry registry = readRegistry(wine.prefix() + "/user.reg");
+        QStringList kept;
+        const auto previous = registry.value(QStringLiteral("Software\\\\Zorvel\\\\Previous"));
+        for (auto it = previous.begin(); it != previous.end(); ++it)
+            kept << it.key() + "=" + it.value();
+        const auto desktop = registry.value(desktopKey);
+        history << QStringLiteral("  user.reg: SCRNSAVE.EXE=%1 ScreenSaveActive=%2; kept: %3")
+                       .arg(desktop.value("SCRNSAVE.EXE"), desktop.value("ScreenSaveActive"),
+                            kept.isEmpty() ? QStringLiteral("nothing") : kept.join(' '));
+        return registry;
+    }
     QString system32() const { return wine.prefix() + "/drive_c/windows/system32"; }
     QString programFiles() const { return wine.prefix() + "/drive_c/Program Files/Zorvel"; }
 
@@ -78,7 +101,22 @@ public:
 
     int msiexec(const QStringList &arguments)
     {
-        return wine.run(x, QStringList{QStringLiteral("msiexec")} + arguments, 180000);
+        const QString log = QStringLiteral("msiexec-%1.log").arg(++runs);
+        const int code = wine.run(x, QStringList{QStringLiteral("msiexec")} + arguments
+                                         + QStringList{QStringLiteral("/l*v"), "C:\\" + log},
+                                  180000);
+        history << QStringLiteral("msiexec %1: %2").arg(arguments.join(' ')).arg(code);
+        // Its properties of ours, and the actions of ours that ran.
+        static const QRegularExpression decisions(QStringLiteral(
+            "^(Property\\(S\\): (CURRENT|KEPT|ZORVEL|ACTIVAT|RESTORING|FORGETTING|STAYING|"
+            "WIX_UPGRADE_DETECTED|UPGRADINGPRODUCTCODE|REMOVE)|Action ended .*: (Note|Drop|Keep|"
+            "Restore|Forget|Clear|Mark|WriteSaver|WriteActive|RemoveExistingProducts))"));
+        const QString text = QString::fromUtf8(readFile(wine.prefix() + "/drive_c/" + log));
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            if (decisions.match(line).hasMatch())
+                history << "  " + line.trimmed();
+        }
+        return code;
     }
     int reg(const QStringList &arguments) { return wine.run(x, QStringList{"reg"} + arguments); }
 
@@ -115,6 +153,10 @@ public:
 
     Wine wine;
     XServer x;
+
+private:
+    int runs = 0;
+    mutable QStringList history;
 };
 
 // Values as user.reg writes them: the type is part of the text.
