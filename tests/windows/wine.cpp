@@ -95,9 +95,19 @@ void Wine::stop() const
     ProgramRun server;
     server.environment.insert(QStringLiteral("WINEPREFIX"), path);
     server.environment.insert(QStringLiteral("TMPDIR"), serverTemp.path());
+    const QString wineserver = QStringLiteral("/usr/lib/wine/wineserver");
+    // SIGINT alone, then a patient wait: the server ends its processes and writes
+    // the registry files as it ends, which tests then read. Plain -k sends SIGKILL
+    // to a server still there after about 10 s, which writes nothing.
     server.timeoutMs = 20000;
-    server.run(QStringLiteral("/usr/lib/wine/wineserver"), {QStringLiteral("-k")});
-    server.run(QStringLiteral("/usr/lib/wine/wineserver"), {QStringLiteral("-w")});
+    server.run(wineserver, {QStringLiteral("-k2")});
+    server.timeoutMs = 120000;
+    if (server.run(wineserver, {QStringLiteral("-w")}) != 0) {
+        qWarning("wineserver of %s did not end in 120 s; killed", qPrintable(path));
+        server.timeoutMs = 20000;
+        server.run(wineserver, {QStringLiteral("-k")});
+        server.run(wineserver, {QStringLiteral("-w")});
+    }
 }
 
 bool Wine::setDpi(const XServer &x, int dpi) const
