@@ -134,8 +134,9 @@ for old in "$cache"/debian13-*; do
   if [ -d "$old" ] && [ "$old" != "$dir" ]; then rm -rf --one-file-system "$old"; fi
 done
 
-# The package a Debian 12 user installs: this machine's build of it.
-deb=$(bash "$src/scripts/package.sh" | tee /dev/stderr | tail -1)
+# The package a Debian 12 user installs: this machine's build of it. Its output goes
+# to our stderr as it is: tee /dev/stderr would open a log file there anew and cut it.
+deb=$(bash "$src/scripts/package.sh" | tee >(cat >&2) | tail -1)
 scratch=$dir/var/tmp/zorvel
 rm -rf --one-file-system "$scratch" && mkdir -p "$scratch"
 cp "$deb" "$scratch/"
