@@ -282,27 +282,28 @@ private slots:
 
     // The host destroyed while the preview starts up (before it embeds, while
     // it creates its context, after its first frames): it ends, with 0, whenever
-    // that is. Not while the first frame itself is drawn (about 150 to 400 ms in):
-    // Mesa's software GLX (22.3) then copies into the image of a window that is
-    // gone, with or without MIT-SHM or threads, and crashes before any event can
-    // reach us.
+    // that is. The GL widget only before its first frame: on the software GLX of
+    // these servers, a window destroyed while a frame is put into it crashes Mesa
+    // before any event can reach us (22.3 through shared memory, in the first
+    // frame; 25.0 without it, in any frame). Users meet the GL widget on a real
+    // driver only; endsWhenTheHostGoes covers it after its first frames.
     void endsWhenTheHostGoesAtStart_data()
     {
         QTest::addColumn<SurfaceChoice::Surface>("surface");
         QTest::addColumn<int>("delay");
-        for (const SurfaceChoice::Surface surface : allSurfaces())
+        for (const SurfaceChoice::Surface surface : allSurfaces()) {
+            const bool gl = surface == SurfaceChoice::Surface::Gl;
             for (int ms : {0, 50, 1000, 2000})
-                QTest::addRow("%s, destroyed after %d ms", surfaceName(surface), ms) << surface << ms;
+                if (!gl || ms < 1000)
+                    QTest::addRow("%s, destroyed after %d ms", surfaceName(surface), ms) << surface << ms;
+        }
     }
     void endsWhenTheHostGoesAtStart()
     {
         QFETCH(SurfaceChoice::Surface, surface);
         QFETCH(int, delay);
         HostedPreview p;
-        // Without MIT-SHM: Mesa's software GLX (22.3) keeps writing into a shared
-        // image it has already detached when the window vanishes while it first
-        // draws, and crashes inside the driver before any event can reach us.
-        QVERIFY(p.startHost(QSize(320, 260), {"-extension", "MIT-SHM"}));
+        QVERIFY(p.startHost());
         QVERIFY(p.startZorvel({"/p", "%d"}, surfaceVariables(surface)));
         ZorvelProcess &zorvel = *p.zorvel;
         QTest::qWait(delay);
