@@ -18,9 +18,9 @@ namespace {
 struct HostedPreview
 {
     // The server, `screen` large, and the host on it.
-    bool startHost(QSize screen = QSize(320, 260), const QStringList &serverArguments = {})
+    bool startHost(QSize screen = QSize(320, 260))
     {
-        if (!x.startXvfb(screen.width(), screen.height(), 96, serverArguments))
+        if (!x.startXvfb(screen.width(), screen.height()))
             return false;
         host = std::make_unique<TestHostProcess>(x);
         return host->started();
@@ -292,10 +292,10 @@ private slots:
         QTest::addColumn<SurfaceChoice::Surface>("surface");
         QTest::addColumn<int>("delay");
         for (const SurfaceChoice::Surface surface : allSurfaces()) {
-            const bool gl = surface == SurfaceChoice::Surface::Gl;
-            for (int ms : {0, 50, 1000, 2000})
-                if (!gl || ms < 1000)
-                    QTest::addRow("%s, destroyed after %d ms", surfaceName(surface), ms) << surface << ms;
+            const QList<int> delays = surface == SurfaceChoice::Surface::Gl ? QList<int>{0, 50}
+                                                                            : QList<int>{0, 50, 1000, 2000};
+            for (int ms : delays)
+                QTest::addRow("%s, destroyed after %d ms", surfaceName(surface), ms) << surface << ms;
         }
     }
     void endsWhenTheHostGoesAtStart()
