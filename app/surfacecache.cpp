@@ -34,12 +34,8 @@ QString displayKey(const QString &platform, const QString &display, int depth,
     return (QStringList{platform, display, QString::number(depth)} + driver).join(QLatin1Char(' '));
 }
 
-QString currentDisplay()
+QStringList driverVariables()
 {
-    int depth = 24;
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    for (const QScreen *screen : screens)
-        depth = std::min(depth, screen->depth());
     // Mesa's, the GL vendor library's and the toolkit's own choices of driver; a
     // driver replaced under the same names is caught by the probe after the start.
     static const char *const names[] = {"MESA_GL_VERSION_OVERRIDE", "MESA_EXTENSION_OVERRIDE",
@@ -51,8 +47,17 @@ QString currentDisplay()
     for (const char *name : names)
         if (qEnvironmentVariableIsSet(name))
             driver << QString::fromLatin1(name) + QLatin1Char('=') + qEnvironmentVariable(name);
+    return driver;
+}
+
+QString currentDisplay()
+{
+    int depth = 24;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens)
+        depth = std::min(depth, screen->depth());
     return displayKey(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"), depth,
-                      driver);
+                      driverVariables());
 }
 
 bool knowsImage(const QString &display, QStringList *lines)

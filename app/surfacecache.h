@@ -19,6 +19,9 @@ QString displayKey(const QString &platform, const QString &display, int depth,
                    const QStringList &driver);
 // The same for this process (the application object must exist).
 QString currentDisplay();
+// The variables set in this process that pick or change the OpenGL driver, one
+// NAME=value each: the `driver` of currentDisplay().
+QStringList driverVariables();
 
 // True where the last probe on `display` chose the image surface; its lines (why,
 // for stderr) go to `lines`.

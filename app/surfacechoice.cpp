@@ -1,5 +1,6 @@
 #include "surfacechoice.h"
 
+#include "directrendering.h"
 #include "glprobe.h"
 #include "surfacecache.h"
 
@@ -137,6 +138,16 @@ Surface chosen()
         const bool log = qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG");
         // Only a choice left to us is kept; a request decides without it.
         const QString display = asked == Request::Auto ? SurfaceCache::currentDisplay() : QString();
+        // No GPU within OpenGL's reach: software OpenGL, and so the image surface, is
+        // certain without loading the driver, now or for a later check. A variable that
+        // picks the driver may reach one the display does not show, so it is asked then.
+        if (asked == Request::Auto && SurfaceCache::driverVariables().isEmpty()
+            && DirectRendering::offered() == DirectRendering::Offer::None) {
+            if (log)
+                std::fprintf(stderr, "surface image chosen in %lld ms, no direct rendering\n",
+                             static_cast<long long>(clock.elapsed()));
+            return Surface::Image;
+        }
         QStringList kept;
         if (asked == Request::Auto && SurfaceCache::knowsImage(display, &kept)) {
             printLines(kept);

@@ -159,12 +159,15 @@ private slots:
 
     // The second start on a display, with the answer the first kept: no probe
     // before the first frame, the same surface, field and line. A surface asked
-    // for is neither kept nor taken from what was kept.
+    // for is neither kept nor taken from what was kept; nor is the answer of a
+    // display without direct rendering (Xvfb's), which needs no probe, unless a
+    // variable picks or changes the driver (the overrides here).
     void secondStartDrawsFromTheKeptAnswer_data() { addDisplays(); }
     void secondStartDrawsFromTheKeptAnswer()
     {
         QFETCH(TestDisplay, display);
-        const bool keeps = display.renderer.isEmpty();
+        const bool keeps = display.renderer.isEmpty()
+                           && !(display.extensions.isEmpty() && display.version.isEmpty());
         XServer x;
         QVERIFY(start(x, display, 320, 240));
         for (const char *run : {"probed", "as kept"}) {
@@ -182,23 +185,26 @@ private slots:
     }
 
     // A kept answer gone stale (here a line no probe would print) draws the image
-    // surface once, and the run that used it probes again for the next.
+    // surface once, and the run that used it probes again for the next. A variable
+    // that picks the driver makes Xvfb's choice one that is probed and kept.
     void staleAnswerIsPutRight()
     {
         XServer x;
         QVERIFY(x.startXvfb(320, 240));
+        const QString driver = "LIBGL_ALWAYS_SOFTWARE=1";
         const QString file =
             QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
             + "/zorvel/surface.ini";
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         {
             QSettings kept(file, QSettings::IniFormat);
-            kept.beginGroup(SurfaceCache::displayKey("xcb", x.display(), 24, {}));
+            kept.beginGroup(SurfaceCache::displayKey("xcb", x.display(), 24, {driver}));
             kept.setValue("surface", "image");
             kept.setValue("lines", QStringList{"Zorvel: stale"});
         }
         QProcessEnvironment env = x.environment();
         env.insert("ZORVEL_FRAME_LOG", "1");
+        env.insert(driver.section('=', 0, 0), driver.section('=', 1));
         ZorvelProcess zorvel(env, ZORVEL_EXE, {"/s"});
         QVERIFY(zorvel.started());
         FieldOracle::Match match;
@@ -216,6 +222,40 @@ private slots:
         QVERIFY(zorvel.running());
         QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
         QVERIFY(zorvel.waitForExit(5000));
+    }
+
+    // Xvfb offers no direct rendering, so OpenGL there is software: the choice is
+    // the image surface without loading the driver, neither at the start nor for a
+    // later check, and there is nothing to keep.
+    void noDirectRenderingLoadsNoDriver()
+    {
+        XServer x;
+        QVERIFY(x.startXvfb(320, 240));
+        QProcessEnvironment env = x.environment();
+        for (const QString &variable : SurfaceCache::driverVariables())
+            env.remove(variable.section('=', 0, 0));
+        env.insert("ZORVEL_FRAME_LOG", "1");
+        ZorvelProcess zorvel(env, ZORVEL_EXE, {"/s"});
+        QVERIFY(zorvel.started());
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &match), mismatchText(match));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return zorvel.errorOutput().contains("surface image chosen"); }, 10000),
+                 qPrintable(zorvel.errorOutput()));
+        QVERIFY2(zorvel.errorOutput().contains("no direct rendering"), qPrintable(zorvel.errorOutput()));
+        // Past the check that follows a kept answer's start by 3 s.
+        QTest::qWait(4500);
+        QVERIFY(zorvel.running());
+        QFile maps(QString("/proc/%1/maps").arg(zorvel.pid()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        for (const char *driver : {"libGLX_mesa", "swrast_dri", "libgallium", "libLLVM"})
+            QVERIFY2(!mapped.contains(driver), driver);
+        QVERIFY(!QFile::exists(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                               + "/zorvel/surface.ini"));
+        QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
+        QVERIFY(zorvel.waitForExit(5000));
+        QCOMPARE(zorvel.exitCode(), 0);
     }
 
     // The same refusal in a host wider than the driver allows, as a display mode's
