@@ -1,6 +1,7 @@
 #include "fieldview.h"
 
 #include "displaypower.h"
+#include "hugepages.h"
 #include "motionsetting.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,9 @@ void FieldView::resize(QSize size)
     if (size == widget->size()) {
         // The field is rebuilt for this size and every pixel drawn below: nothing of
         // the old frame would show, and at 4K stretching it cost a tenth of the start.
+        // Fresh memory, written whole at once: as huge pages, 16 faults at 4K, not 8100.
         frame = QImage(size, QImage::Format_RGB32);
+        HugePages::advise(frame.constBits(), frame.constBits() + frame.sizeInBytes());
     } else if (frame.isNull()) {
         // A resize to nothing left nothing to stretch: start from black.
         frame = QImage(size, QImage::Format_RGB32);
