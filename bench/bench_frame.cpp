@@ -7,6 +7,7 @@
 #include "fieldanimation.h"
 #include "fieldkernel.h"
 #include "frametexture.h"
+#include "heightfield.h"
 #include "qtcolorramp.h"
 
 #include <QApplication>
@@ -294,20 +295,32 @@ Copy copyOn(FieldKernel::RowPath path)
     }
 }
 
-// The height field of a start or a resize, in the widget's bands.
+// The height field of a start or a resize, in the widget's bands: as the program
+// builds it (its radial sines shared across the diagonal), and beside it row by row,
+// one sine a pixel (the last argument 0). Memory already written: the sines alone.
 void BM_HeightField(benchmark::State &state)
 {
     const int w = int(state.range(0));
     const int h = int(state.range(1));
-    Bands bands(threadsOf(state));
+    const bool shared = state.range(3) != 0;
+    BandRunner runner;
     QVector<QVector<double>> field(h);
     const double s = FieldKernel::scaleFor(h, 4), u = FieldKernel::scaleFor(w, 7);
+    const auto build = [&] {
+        if (shared) {
+            buildHeightField(runner, threadsOf(state), w, h, s, u, &field);
+        } else {
+            runner.run(threadsOf(state), h, [&](int first, int end) {
+                FieldKernel::generateHeightRows(field.data(), w, first, end, s, u);
+            });
+        }
+    };
+    build(); // untimed: the rows' first writes (page faults) are a start's, not the sines'
     for (auto _ : state) {
-        bands.run(h, [&](int first, int end) {
-            FieldKernel::generateHeightRows(field.data(), w, first, end, s, u);
-        });
+        build();
         benchmark::ClobberMemory();
     }
+    state.SetLabel(shared ? "shared" : "row by row");
     state.counters["threads"] = threadsOf(state);
     perPixel(state, double(w) * h);
 }
@@ -444,6 +457,15 @@ void sizesAndThreads(benchmark::internal::Benchmark *b)
             b->Args({size.first, size.second, threads});
 }
 
+// Each size and thread count, built row by row (0) and as the program builds it (1).
+void sizesThreadsAndBuilders(benchmark::internal::Benchmark *b)
+{
+    for (auto size : {std::pair<int, int>(1920, 1080), std::pair<int, int>(3840, 2160)})
+        for (int threads : {1, 0})
+            for (int shared : {0, 1})
+                b->Args({size.first, size.second, threads, shared});
+}
+
 // Every path from `first` on (the plain loop, SSE2, AVX2, AVX-512) at each size and
 // thread count.
 template<FieldKernel::RowPath first> void sizesThreadsAndPaths(benchmark::internal::Benchmark *b)
@@ -539,7 +561,7 @@ BENCHMARK(BM_RenderImage)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_RenderPath)->Apply(sizesThreadsAndPaths<FieldKernel::RowPath::Plain>)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderRowInCache)->ArgsProduct({{1920}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemoryFloor)->Apply(sizesThreadsAndPaths<FieldKernel::RowPath::Sse2>)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_HeightField)->Apply(sizesAndThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeightField)->Apply(sizesThreadsAndBuilders)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Upload)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameAndUpload)->Apply(sizesAndScreens)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,6 +4,9 @@
 #include "fieldkernel.h"
 
 #include <QtGlobal>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #include <cstdlib>
@@ -68,14 +71,95 @@ double buildHeightField(BandRunner &bands, int bandCount, int width, int height,
     return s;
 }
 
+namespace {
+
+// Rows are handed to the bands in groups, one from the top of the field and one from the
+// bottom in turn: below the diagonal a row's work moves from its sines to the copies of
+// its mirror, so contiguous bands would do unequal shares. A group reads its mirror's
+// terms 32 at a time, four cache lines from each row above.
+constexpr int groupRows = 32;
+
+int groupAt(int turn, int groups)
+{
+    return turn % 2 == 0 ? turn / 2 : groups - 1 - turn / 2;
+}
+
+} // namespace
+
 void buildHeightField(BandRunner &bands, int bandCount, int width, int height, double s, double u,
                       QVector<QVector<double>> *field)
 {
-    // The costliest work of a start or a resize (a sine and a root per pixel), so
-    // it is split into bands as a frame is.
+    // The costliest work of a start or a resize, a sine and a root per pixel, split
+    // into bands as a frame is. The radial sine of (i, j) is that of (j, i), as
+    // i*i + j*j is j*j + i*i to the bit, so inside the square both share one: a quarter
+    // of a 16:9 field's sines. The values are those of generateHeightRows, bit for bit.
     field->resize(height);
     QVector<double> *rows = field->data();
-    bands.run(bandCount, height, [rows, width, s, u](int first, int end) {
-        FieldKernel::generateHeightRows(rows, width, first, end, s, u);
+    const int square = std::max(std::min(width, height), 0);
+    std::vector<double> column, diagonal;
+    if (u > 0.0) {
+        column.resize(size_t(std::max(width, 0)));
+        for (int j = 0; j < width; ++j)
+            column[size_t(j)] = std::sin(double(j) / u);
+        diagonal.resize(size_t(std::max(height + width - 1, 0)));
+        for (size_t k = 0; k < diagonal.size(); ++k)
+            diagonal[k] = std::sin(double(k) / u);
+    }
+    const auto heightOf = [&](double radial, int i, int j) {
+        const double waves = u > 0.0 ? diagonal[size_t(i + j)] + column[size_t(j)] : 0.0;
+        return 0.125 * (radial + waves);
+    };
+    const int groups = (std::max(height, 0) + groupRows - 1) / groupRows;
+    const auto eachGroup = [groups, height](int first, int end, auto &&job) {
+        for (int turn = first; turn < end; ++turn) {
+            const int g = groupAt(turn, groups);
+            job(g * groupRows, std::min(height, (g + 1) * groupRows));
+        }
+    };
+
+    // Every height but those below the square's diagonal; above it the radial term
+    // alone for now, which the rows below read.
+    bands.run(bandCount, groups, [&](int first, int end) {
+        eachGroup(first, end, [&](int top, int bottom) {
+            for (int i = top; i < bottom; ++i) {
+                QVector<double> &row = rows[i];
+                row.resize(width);
+                double *out = row.data();
+                const double di = i;
+                for (int j = i < square ? i : 0; j < width; ++j) {
+                    const double dj = j;
+                    const double radial = s > 0.0 ? std::sin(std::sqrt(di * di + dj * dj) / s) : 0.0;
+                    out[j] = i < j && j < square ? radial : heightOf(radial, i, j);
+                }
+            }
+        });
+    });
+    // Below the diagonal: the mirror's radial term, read a group's width of columns at
+    // a time so that each line read from a row above serves the whole group.
+    std::vector<const double *> data(static_cast<size_t>(square));
+    for (int i = 0; i < square; ++i)
+        data[size_t(i)] = rows[i].constData();
+    bands.run(bandCount, groups, [&](int first, int end) {
+        eachGroup(first, end, [&](int top, int bottom) {
+            bottom = std::min(bottom, square);
+            double *out[groupRows];
+            for (int i = top; i < bottom; ++i)
+                out[i - top] = rows[i].data();
+            for (int j = 0; j + 1 < bottom; ++j) {
+                const double *mirror = data[size_t(j)];
+                for (int i = std::max(top, j + 1); i < bottom; ++i)
+                    out[i - top][j] = heightOf(mirror[i], i, j);
+            }
+        });
+    });
+    // Above the diagonal: the whole height, once no row below reads the radial term.
+    bands.run(bandCount, groups, [&](int first, int end) {
+        eachGroup(first, end, [&](int top, int bottom) {
+            for (int i = top; i < std::min(bottom, square); ++i) {
+                double *out = rows[i].data();
+                for (int j = i + 1; j < square; ++j)
+                    out[j] = heightOf(out[j], i, j);
+            }
+        });
     });
 }

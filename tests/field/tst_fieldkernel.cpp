@@ -1,5 +1,7 @@
+#include "bandrunner.h"
 #include "fieldkernel.h"
 #include "fieldoracle.h"
+#include "heightfield.h"
 #include "qtcolorramp.h"
 
 #include <QFile>
@@ -144,43 +146,60 @@ private slots:
         QCOMPARE(f.at(1).size(), 4);
     }
 
-    // Rows filled in bands, all bands on threads of their own at once, hold the
-    // formula's values bit for bit: the per-diagonal and per-column sines, and the
-    // bands' seams, change nothing.
-    void heightRowsInBandsExact_data()
+    // Heights filled in bands hold the formula's values bit for bit: the rows'
+    // generator with every band on a thread of its own at once (the per-diagonal and
+    // per-column sines, and the bands' seams, change nothing), and the field's builder
+    // on a band runner (the radial sines shared across the diagonal too). Stale rows of
+    // another size come first, as a resize leaves them.
+    void heightsInBandsExact_data()
     {
+        QTest::addColumn<bool>("builder"); // buildHeightField, else generateHeightRows
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<double>("s");
         QTest::addColumn<double>("u");
         QTest::addColumn<int>("bands");
-        QTest::newRow("720p scales, 3 bands") << 1280 << 720 << 48.0 << 98.0 << 3;
-        QTest::newRow("odd size, 2 bands") << 101 << 57 << 5.0 << 7.0 << 2;
-        QTest::newRow("more bands than rows") << 41 << 3 << 3.0 << 4.0 << 8;
-        QTest::newRow("wide and low") << 3840 << 5 << 1.0 << 201.0 << 2;
-        QTest::newRow("u zero") << 9 << 40 << 2.0 << 0.0 << 3;
-        QTest::newRow("s zero") << 40 << 9 << 0.0 << 2.0 << 3;
+        for (bool builder : {false, true}) {
+            const char *by = builder ? "builder" : "rows";
+            QTest::addRow("%s, 720p scales, 3 bands", by) << builder << 1280 << 720 << 48.0 << 98.0 << 3;
+            QTest::addRow("%s, odd size, 2 bands", by) << builder << 101 << 57 << 5.0 << 7.0 << 2;
+            QTest::addRow("%s, tall, 2 bands", by) << builder << 57 << 101 << 5.0 << 7.0 << 2;
+            QTest::addRow("%s, square, 3 bands", by) << builder << 64 << 64 << 4.0 << 6.0 << 3;
+            QTest::addRow("%s, more bands than rows", by) << builder << 41 << 3 << 3.0 << 4.0 << 8;
+            QTest::addRow("%s, wide and low", by) << builder << 3840 << 5 << 1.0 << 201.0 << 2;
+            QTest::addRow("%s, one column", by) << builder << 1 << 30 << 3.0 << 4.0 << 3;
+            QTest::addRow("%s, one pixel", by) << builder << 1 << 1 << 3.0 << 4.0 << 1;
+            QTest::addRow("%s, no columns", by) << builder << 0 << 5 << 3.0 << 4.0 << 2;
+            QTest::addRow("%s, u zero", by) << builder << 9 << 40 << 2.0 << 0.0 << 3;
+            QTest::addRow("%s, s zero", by) << builder << 40 << 9 << 0.0 << 2.0 << 3;
+        }
     }
-    void heightRowsInBandsExact()
+    void heightsInBandsExact()
     {
+        QFETCH(bool, builder);
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(double, s);
         QFETCH(double, u);
         QFETCH(int, bands);
-        // Stale rows of another size first, as a resize leaves them.
         QVector<QVector<double>> f(height, QVector<double>(width / 2 + 3, 9.0));
-        std::vector<std::unique_ptr<QThread>> threads;
-        for (int k = 0; k < bands; ++k) {
-            const int start = FieldKernel::bandStart(k, height, bands);
-            const int end = FieldKernel::bandStart(k + 1, height, bands);
-            QVector<double> *rows = f.data();
-            threads.emplace_back(QThread::create(
-                [=] { FieldKernel::generateHeightRows(rows, width, start, end, s, u); }));
-            threads.back()->start();
+        if (builder) {
+            BandRunner runner;
+            buildHeightField(runner, bands, width, height, s, u, &f);
+        } else {
+            std::vector<std::unique_ptr<QThread>> threads;
+            for (int k = 0; k < bands; ++k) {
+                const int start = FieldKernel::bandStart(k, height, bands);
+                const int end = FieldKernel::bandStart(k + 1, height, bands);
+                QVector<double> *rows = f.data();
+                threads.emplace_back(QThread::create(
+                    [=] { FieldKernel::generateHeightRows(rows, width, start, end, s, u); }));
+                threads.back()->start();
+            }
+            for (auto &t : threads)
+                QVERIFY(t->wait(60000));
         }
-        for (auto &t : threads)
-            QVERIFY(t->wait(60000));
+        QCOMPARE(f.size(), height);
         int wrong = 0;
         for (int i = 0; i < height; ++i) {
             QCOMPARE(f.at(i).size(), width);
