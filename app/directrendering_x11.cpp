@@ -1,32 +1,13 @@
 #include "directrendering.h"
 
-#include <QtGlobal>
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-#include <QGuiApplication>
-#else
-#include <QX11Info>
-#endif
+#include "x11connection.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <xcb/xcb.h>
-
-namespace {
-
-xcb_connection_t *toolkitConnection()
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-#else
-    return QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
-#endif
-}
-
-} // namespace
 
 DirectRendering::Offer DirectRendering::offered()
 {
-    xcb_connection_t *c = toolkitConnection();
+    xcb_connection_t *c = toolkitX11Connection();
     if (!c)
         return Offer::Unknown;
     // Mesa renders on a GPU only through DRI3 or DRI2, NVIDIA's library through its

@@ -1,13 +1,9 @@
 #include "hostwindow.h"
+#include "x11connection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-#include <QGuiApplication>
-#else
-#include <QX11Info>
-#endif
 #include <cstdlib>
 #include <utility>
 #include <xcb/xcb.h>
@@ -24,17 +20,6 @@ constexpr HostWindow::Handle maxWindowId = 0x1fffffff;
 bool isWindowId(HostWindow::Handle handle)
 {
     return handle != 0 && handle <= maxWindowId;
-}
-
-// The toolkit's own connection, so our requests and its are ordered on one stream.
-xcb_connection_t *connection()
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-#else
-    return QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
-#endif
 }
 
 // The filter's result pointer became qintptr in Qt 6.
@@ -131,7 +116,7 @@ bool HostWindow::fromEnvironment(int *handle)
 
 bool HostWindow::embed(Handle child, std::function<void()> lost)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = toolkitX11Connection();
     if (!c || !isWindowId(handle) || !isWindowId(child))
         return false;
     const xcb_void_cookie_t cookie =
@@ -150,7 +135,7 @@ bool HostWindow::embed(Handle child, std::function<void()> lost)
 
 bool HostWindow::follow(std::function<void(Size)> resized)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = toolkitX11Connection();
     if (!c || !isWindowId(handle) || !QCoreApplication::instance())
         return false;
     // The mask is per client, and this connection is the toolkit's: set alone,
@@ -181,7 +166,7 @@ bool HostWindow::follow(std::function<void(Size)> resized)
 
 bool HostWindow::clientSize(Size *size) const
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = toolkitX11Connection();
     if (!c || !isWindowId(handle))
         return false;
     xcb_generic_error_t *error = nullptr;
@@ -198,7 +183,7 @@ bool HostWindow::clientSize(Size *size) const
 
 bool HostWindow::isVisible() const
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = toolkitX11Connection();
     if (!c || !isWindowId(handle))
         return false;
     xcb_generic_error_t *error = nullptr;

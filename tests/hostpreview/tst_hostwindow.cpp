@@ -2,28 +2,15 @@
 // XSCREENSAVER_WINDOW can name, windows that are gone, things that are no window.
 #include "hostwindow.h"
 #include "scopedenv.h"
+#include "x11connection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QtTest>
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-#include <QX11Info>
-#endif
 #include <climits>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
 namespace {
-
-// The toolkit's own connection; null off X11.
-xcb_connection_t *connection()
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-#else
-    return QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
-#endif
-}
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 using NativeResult = qintptr;
@@ -34,12 +21,13 @@ using NativeResult = long;
 // A round trip: every request before it has reached the server.
 void sync()
 {
-    std::free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr));
+    xcb_connection_t *c = toolkitX11Connection();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 xcb_window_t createWindow(int width, int height, bool map)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = toolkitX11Connection();
     xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t window = xcb_generate_id(c);
     // As the toolkit's own windows do: their DestroyNotify reaches this connection.
@@ -60,7 +48,7 @@ class TestHostWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(connection()); }
+    void initTestCase() { QVERIFY(toolkitX11Connection()); }
 
     void fromEnvironment_data()
     {
@@ -119,7 +107,7 @@ private slots:
     {
         QFETCH(int, handle);
         QFETCH(QByteArray, what);
-        xcb_connection_t *c = connection();
+        xcb_connection_t *c = toolkitX11Connection();
         xcb_pixmap_t pixmap = 0;
         if (what == "destroyed") {
             const xcb_window_t window = createWindow(64, 48, true);
@@ -153,7 +141,7 @@ private slots:
     // A host that goes away under a running preview: from shown to not shown.
     void destroyedWhileWatched()
     {
-        xcb_connection_t *c = connection();
+        xcb_connection_t *c = toolkitX11Connection();
         const xcb_window_t window = createWindow(120, 80, true);
         HostWindow host(HostWindow::fromInt(int(window)));
         HostWindow::Size size;
@@ -193,7 +181,7 @@ private slots:
             xcb_atom_t atom = 0;
             bool seen = false;
         } watch;
-        xcb_connection_t *c = connection();
+        xcb_connection_t *c = toolkitX11Connection();
         watch.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         const char name[] = "_ZORVEL_TEST_PROPERTY";
         xcb_intern_atom_reply_t *atom =
