@@ -136,8 +136,6 @@ Surface chosen()
         QStringList ignored;
         const Request asked = request(value, &ignored);
         const bool log = qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG");
-        // Only a choice left to us is kept; a request decides without it.
-        const QString display = asked == Request::Auto ? SurfaceCache::currentDisplay() : QString();
         // No GPU within OpenGL's reach: software OpenGL, and so the image surface, is
         // certain without loading the driver, now or for a later check. A variable that
         // picks the driver may reach one the display does not show, so it is asked then.
@@ -148,6 +146,8 @@ Surface chosen()
                              static_cast<long long>(clock.elapsed()));
             return Surface::Image;
         }
+        // Only a choice left to us is kept; a request decides without it.
+        const QString display = asked == Request::Auto ? SurfaceCache::currentDisplay() : QString();
         QStringList kept;
         if (asked == Request::Auto && SurfaceCache::knowsImage(display, &kept)) {
             printLines(kept);
