@@ -37,22 +37,19 @@ void generateHeightRows(QVector<double> *rows, int width, int rowStart, int rowE
     if (u > 0.0) {
         column.resize(size_t(std::max(width, 0)));
         for (int j = 0; j < width; ++j)
-            column[size_t(j)] = std::sin(double(j) / u);
+            column[size_t(j)] = waveTerm(j, u);
         diagonal.resize(size_t(std::max(rowEnd - rowStart + width - 1, 0)));
         for (size_t k = 0; k < diagonal.size(); ++k)
-            diagonal[k] = std::sin(double(rowStart + int(k)) / u);
+            diagonal[k] = waveTerm(rowStart + int(k), u);
     }
     for (int i = rowStart; i < rowEnd; ++i) {
         QVector<double> &row = rows[i];
         row.resize(width);
         double *out = row.data();
         const double *diag = diagonal.data() + (u > 0.0 ? i - rowStart : 0);
-        const double di = i;
         for (int j = 0; j < width; ++j) {
-            const double dj = j;
-            const double radial = s > 0.0 ? std::sin(std::sqrt(di * di + dj * dj) / s) : 0.0;
             const double waves = u > 0.0 ? diag[j] + column[size_t(j)] : 0.0;
-            out[j] = 0.125 * (radial + waves);
+            out[j] = heightFrom(radialTerm(i, j, s), waves);
         }
     }
 }

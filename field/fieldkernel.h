@@ -2,6 +2,7 @@
 
 #include <QRgb>
 #include <QVector>
+#include <cmath>
 
 // The colour field's arithmetic as plain functions: no widget, no shared state.
 namespace FieldKernel {
@@ -11,6 +12,23 @@ int bandStart(int k, int height, int bands);
 
 // A scale drawn for an extent: extent / (draw % 10 + 10), truncated; 0 below 10 pixels.
 double scaleFor(int extent, int draw);
+
+// The formula's parts, spelled once for every builder of the height field so that all
+// round alike: the radial term of pixel (i, j), the wave sine of a whole number k (a
+// diagonal's i + j or a column's j), and a height from its radial term and its waves.
+inline double radialTerm(int i, int j, double s)
+{
+    const double di = i, dj = j;
+    return s > 0.0 ? std::sin(std::sqrt(di * di + dj * dj) / s) : 0.0;
+}
+inline double waveTerm(int k, double u)
+{
+    return std::sin(double(k) / u);
+}
+inline double heightFrom(double radial, double waves)
+{
+    return 0.125 * (radial + waves);
+}
 
 // Fills `field` with height rows of width values for the radial scale s and the scale u.
 // A zero scale drops the terms it divides, so tiny widgets still get finite values.

@@ -105,14 +105,14 @@ void buildHeightField(BandRunner &bands, int bandCount, int width, int height, d
     if (u > 0.0) {
         column.resize(size_t(std::max(width, 0)));
         for (int j = 0; j < width; ++j)
-            column[size_t(j)] = std::sin(double(j) / u);
+            column[size_t(j)] = FieldKernel::waveTerm(j, u);
         diagonal.resize(size_t(std::max(height + width - 1, 0)));
         for (size_t k = 0; k < diagonal.size(); ++k)
-            diagonal[k] = std::sin(double(k) / u);
+            diagonal[k] = FieldKernel::waveTerm(int(k), u);
     }
     const auto heightOf = [&](double radial, int i, int j) {
         const double waves = u > 0.0 ? diagonal[size_t(i + j)] + column[size_t(j)] : 0.0;
-        return 0.125 * (radial + waves);
+        return FieldKernel::heightFrom(radial, waves);
     };
     const int groups = (std::max(height, 0) + groupRows - 1) / groupRows;
     const auto eachGroup = [groups, height](int first, int end, auto &&job) {
@@ -130,10 +130,8 @@ void buildHeightField(BandRunner &bands, int bandCount, int width, int height, d
                 QVector<double> &row = rows[i];
                 row.resize(width);
                 double *out = row.data();
-                const double di = i;
                 for (int j = i < square ? i : 0; j < width; ++j) {
-                    const double dj = j;
-                    const double radial = s > 0.0 ? std::sin(std::sqrt(di * di + dj * dj) / s) : 0.0;
+                    const double radial = FieldKernel::radialTerm(i, j, s);
                     out[j] = i < j && j < square ? radial : heightOf(radial, i, j);
                 }
             }
