@@ -18,5 +18,7 @@ bash "$root/scripts/deps.sh" build
 # Qt 5 where it is found.
 qt=()
 if [ -n "${ZORVEL_QT:-}" ]; then qt=(-DZORVEL_QT="$ZORVEL_QT"); fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${qt[@]+"${qt[@]}"} "$@" >/dev/null
+. "$root/scripts/compilercache.sh"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${qt[@]+"${qt[@]}"} \
+  "${compiler_cache[@]}" "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)" ${targets[@]+"${targets[@]}"}

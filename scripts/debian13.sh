@@ -22,7 +22,7 @@ if [ "${1:-}" = --inside ]; then
   dir=$2 command=$3
   unmount() {
     local m
-    for m in zorvel/src etc/resolv.conf tmp run dev/shm dev/pts dev sys proc; do
+    for m in zorvel/src ${ZORVEL_CCACHE:+"${ZORVEL_CCACHE#/}"} etc/resolv.conf tmp run dev/shm dev/pts dev sys proc; do
       if mountpoint -q "$dir/$m"; then umount -l "$dir/$m" || true; fi
     done
   }
@@ -47,9 +47,15 @@ if [ "${1:-}" = --inside ]; then
   mkdir -p "$dir/zorvel/src"
   mount --bind "$src" "$dir/zorvel/src"
   mount -o remount,bind,ro "$dir/zorvel/src"
+  # The compiler cache of the run, where it names one, at the same path.
+  if [ -n "${ZORVEL_CCACHE:-}" ]; then
+    mkdir -p "$ZORVEL_CCACHE" "$dir$ZORVEL_CCACHE"
+    mount --bind "$ZORVEL_CCACHE" "$dir$ZORVEL_CCACHE"
+  fi
   status=0
   chroot "$dir" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    ZORVEL_CCACHE="${ZORVEL_CCACHE:-}" \
     bash -euo pipefail -c "$command" || status=$?
   exit "$status"
 fi

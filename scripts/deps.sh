@@ -5,7 +5,7 @@
 #             against Qt 5, or Qt 6 when ZORVEL_QT=6
 #   run       show the field: OpenGL in software (Mesa's llvmpipe)
 #   headless  a private X server and a screenshot of it, where there is no display
-#   test      the suite's X servers and clients, fonts, session bus, clang
+#   test      the suite's X servers and clients, fonts, session bus, clang, ccache
 #   package   the Debian package and its check
 #   bench     the benchmarks
 #   windows   the cross build of the Windows program and of its static Qt
@@ -50,7 +50,7 @@ add() {
       headless) pkgs+=(xvfb imagemagick) ;;
       test) pkgs+=(xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
                    xserver-xorg-core xserver-xorg-video-dummy fonts-dejavu-core dbus-x11
-                   clang)
+                   clang ccache)
             if [ -n "$clang_rt" ]; then pkgs+=("$clang_rt"); else unknown+=("clang's runtime (Debian 12: libclang-rt-14-dev)"); fi ;;
       package) pkgs+=(dpkg-dev file lintian) ;;
       bench) pkgs+=(libbenchmark-dev python3 xvfb xauth x11-utils) ;;

@@ -70,7 +70,7 @@ export TZ=UTC LC_ALL=C.UTF-8
 umask 022
 # No compiler cache: an object cached from another folder carries that folder's
 # build (a release made with ccache gave another Linux program than one without).
-unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER ZORVEL_CCACHE
 export CCACHE_DISABLE=1
 
 mkdir -p "$dist"

@@ -46,6 +46,10 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+# Every build of the run, and those in the Debian 13 root, compile through one
+# compiler cache kept beside the other caches (scripts/compilercache.sh);
+# ZORVEL_CCACHE= turns it off.
+if [ "$(id -u)" -eq 0 ]; then export ZORVEL_CCACHE=${ZORVEL_CCACHE-/var/cache/zorvel/ccache}; fi
 if [ "$mode" = --debian13 ]; then
   exec bash "$root/scripts/debian13.sh" ${passed[@]+"${passed[@]}"}
 elif [ "$mode" = --qt ]; then
@@ -121,7 +125,7 @@ cd "$build"
 # Widget tests use this server; end-to-end tests start servers of their own.
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
-  ctest --output-on-failure --timeout 600 ${labels[@]+"${labels[@]}"} \
+  ctest --output-on-failure --timeout 600 -j "${ZORVEL_TEST_JOBS:-2}" ${labels[@]+"${labels[@]}"} \
   ${passed[@]+"${passed[@]}"} || status=$?
 # A host test cut short (a time-out) leaves the package installed and its
 # daemons running; the test itself knows how to clean up after that.

@@ -11,7 +11,8 @@ qt=$(bash "$root/scripts/winqt.sh")
 if [ -f "$build/CMakeCache.txt" ] && ! grep -qF "Qt5_DIR:PATH=$qt/lib/cmake/Qt5" "$build/CMakeCache.txt"; then
   rm -rf "$build"
 fi
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+. "$root/scripts/compilercache.sh"
+cmake -S "$root" -B "$build" "${compiler_cache[@]}" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_PREFIX_PATH="$qt" -DCMAKE_BUILD_TYPE=${ZORVEL_WINDOWS_BUILD_TYPE:-Release} \
   -DZORVEL_BUILD_TESTS=OFF -DZORVEL_BUILD_BENCH=OFF "$@" >&2
 cmake --build "$build" -j"$(nproc)" >&2
