@@ -33,6 +33,12 @@ opts=(-xplatform win32-g++ -device-option CROSS_COMPILE=$triple- -static -releas
 key=$(printf '%s\n' "$version" "${opts[@]}" "$(x86_64-w64-mingw32-g++-posix -dumpversion)" | sha1sum | cut -c1-12)
 prefix=$cache/qt-$upstream-win64-static-$key
 if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
+# One build at a time: a second run (another work tree, or a stress run) waits for
+# the first one's Qt instead of removing its half-built folder.
+mkdir -p "$cache"
+exec 9>"$cache/winqt.lock"
+flock 9
+if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
 
 work=$cache/work-$key
 rm -rf "$work" "$prefix"
