@@ -4,7 +4,9 @@
 # Qt 6 build with their unit and e2e tests (scripts/test.sh --qt 5, --qt 6), run.sh's
 # screenshot, and the Debian package built here on Debian 12 installed there, run
 # under xscreensaver by a user of the root, and removed (one row of tst_hosts).
-# Arguments go to ctest in both builds.
+# Arguments go to ctest in both builds. With --root alone it only makes the root (if
+# the cache has none) and ends: .ci/run does that beside its first leg, which
+# leaves the CPU to the root's downloads and unpacking for most of their time.
 #
 # The root is entered in a mount and a process namespace of its own: what is mounted
 # or started in it ends with the run, also when a step fails, and nothing of it is
@@ -61,6 +63,8 @@ if [ "${1:-}" = --inside ]; then
 fi
 
 [ "$(id -u)" -eq 0 ] || { echo "debian13.sh: run it as root (debootstrap, chroot)" >&2; exit 1; }
+root_only=
+if [ "${1:-}" = --root ]; then root_only=1; shift; fi
 bash "$src/scripts/deps.sh" debootstrap
 
 # Runs a command in the root at $1, in namespaces of its own.
@@ -139,6 +143,7 @@ fi
 for old in "$cache"/debian13-*; do
   if [ -d "$old" ] && [ "$old" != "$dir" ]; then rm -rf --one-file-system "$old"; fi
 done
+if [ -n "$root_only" ]; then exit 0; fi
 
 # The package a Debian 12 user installs: this machine's build of it. Its output goes
 # to our stderr as it is: tee /dev/stderr would open a log file there anew and cut it.
