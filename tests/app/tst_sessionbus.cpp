@@ -56,8 +56,11 @@ public:
         if (!socket.isEmpty())
             arguments << "--address=unix:path=" + socket;
         daemon.start(QStringLiteral("dbus-daemon"), arguments);
+        // Quiet for a while is not the end: a busy machine may take seconds to start it.
         QDeadlineTimer deadline(10000);
-        while (!daemon.canReadLine() && !deadline.hasExpired() && daemon.waitForReadyRead(200)) {
+        while (!daemon.canReadLine() && !deadline.hasExpired()) {
+            if (!daemon.waitForReadyRead(200) && daemon.state() == QProcess::NotRunning)
+                break;
         }
         address = daemon.readLine().trimmed();
     }
@@ -180,7 +183,8 @@ private slots:
         QVERIFY(zorvel.started());
         FieldOracle::Match match;
         QVERIFY2(waitForField(x, QRect(0, 0, 320, 260), &match), mismatchText(match));
-        QVERIFY(bus.clientPids().contains(zorvel.pid()));
+        // The toolkit may connect after the first frame.
+        QTRY_VERIFY_WITH_TIMEOUT(bus.clientPids().contains(zorvel.pid()), 10000);
         QVERIFY(busProcessesOn(x.display(), existing).isEmpty());
     }
 

@@ -10,6 +10,7 @@
 #include "zorvelprocess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 #include <csignal>
@@ -139,7 +140,7 @@ private slots:
 
     // mate-screensaver's unlock dialog: stopped, then continued. The wave goes on
     // from where it stood, by the steps of its pace, with no catch-up for the time
-    // it was stopped (125 frames in 5 s).
+    // it was stopped (75 frames in 3 s).
     void goesOnAfterAStop_data()
     {
         QTest::addColumn<Mode>("mode");
@@ -164,25 +165,40 @@ private slots:
         const pid_t pid = pid_t(run.zorvel->pid());
 
         QCOMPARE(::kill(pid, SIGSTOP), 0);
-        // What was drawn before the stop reaches the screen; then nothing moves.
-        QTest::qWait(300);
-        const int stopped = run.phaseShown(first, first + 20000);
-        QVERIFY(stopped >= 0);
-        QTest::qWait(5000);
+        // What was drawn before the stop reaches the screen, however long the server
+        // takes: the same phase twice, a moment apart. Then nothing moves.
+        int stopped = -1;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTest::qWait(300);
+                const int now = run.phaseShown(first, first + 20000);
+                const bool settled = now >= 0 && now == stopped;
+                stopped = now;
+                return settled;
+            },
+            30000));
+        // 75 frames' time: a catch-up would show as that many frames at once.
+        const int stopMs = 3000;
+        QTest::qWait(stopMs);
         QCOMPARE(run.phaseShown(stopped, stopped), stopped);
 
         QCOMPARE(::kill(pid, SIGCONT), 0);
+        QElapsedTimer sinceContinued;
+        sinceContinued.start();
         const int d = FieldKernel::waveStep(run.area.width());
         // The phase of one frame: calm moves a quarter as far.
         const double perFrame = calm ? double(d) / FieldKernel::calmSlowdown : d;
-        // Generous against a busy machine, far below the stop's 125 frames.
-        const int bound = int(50 * perFrame);
-        const int next = run.phaseShown(stopped + 1, stopped + bound);
-        QVERIFY2(next > stopped,
-                 qPrintable(QString("phase %1 when stopped, no phase up to %2 frames on after")
-                                .arg(stopped).arg(50)));
-        qInfo("phase %d when stopped, %d after (%.1f frames)", stopped, next,
-              (next - stopped) / perFrame);
+        const int next = run.phaseShown(stopped + 1, stopped + int(2000 * perFrame));
+        const double frames = (next - stopped) / perFrame;
+        // The frame timer ticks at most every 40 ms however busy the machine is, so
+        // the frames since the stop are bounded by the time since, whenever the
+        // screenshot came; a catch-up adds the stop's frames on top of that.
+        const double bound = sinceContinued.elapsed() / 40.0 + 20;
+        QVERIFY2(next > stopped, qPrintable(QString("phase %1 when stopped, none after").arg(stopped)));
+        QVERIFY2(frames <= bound,
+                 qPrintable(QString("%1 frames on %2 ms after the stop of %3 ms: a catch-up")
+                                .arg(frames).arg(sinceContinued.elapsed()).arg(stopMs)));
+        qInfo("phase %d when stopped, %d after (%.1f frames, at most %.1f)", stopped, next, frames, bound);
         QVERIFY(run.zorvel->running());
         if (!calm)
             QCOMPARE((next - stopped) % d, 0);

@@ -13,9 +13,9 @@
 #include <memory>
 
 // A Wine prefix, and the Windows Zorvel.scr (and our Win32 test host) run in it
-// on a private X server. The prefix is the one of the test run, made once by
-// CTest (wineprefix.cpp) and named in ZORVEL_WINE_PREFIX, or else a temporary one
-// of this program's own.
+// on a private X server. The prefix is the test program's, made by CTest before
+// it starts (wineprefix.cpp) and named in ZORVEL_WINE_PREFIX, or else a temporary
+// one of this program's own.
 class Wine
 {
 public:
@@ -70,8 +70,8 @@ public:
     OldOpenGL &operator=(const OldOpenGL &) = delete;
 };
 
-// What every Wine test program shares: one prefix, made once, and no process of it
-// left from one test function to the next.
+// What every Wine test program does: one prefix for its functions, made once, and
+// no process of it left from one test function to the next.
 class WineTestCase : public QObject
 {
     Q_OBJECT

@@ -1,4 +1,4 @@
-// The Wine prefix that the Wine tests of one run share (a CTest fixture):
+// The Wine prefix of one Wine test program (a CTest fixture):
 //   zorvel_wineprefix make PATH     a fresh prefix at PATH (wineboot --init)
 //   zorvel_wineprefix remove PATH   its processes ended, PATH removed
 #include "wine.h"
