@@ -121,11 +121,13 @@ else
   # The release tests run with --release only.
   bash "$root/scripts/build.sh" -DZORVEL_WINDOWS_EXE="$windows" -DZORVEL_DIST_DIR=
 fi
+echo "test.sh: ${mode:-the suite}: built in ${SECONDS} s" >&2
 cd "$build"
 # Widget tests use this server; end-to-end tests start servers of their own.
+# The tests mostly wait (for frames, Wine, msiexec, the daemons), so two a core.
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
-  ctest --output-on-failure --timeout 600 -j "${ZORVEL_TEST_JOBS:-2}" ${labels[@]+"${labels[@]}"} \
+  ctest --output-on-failure --timeout 600 -j "${ZORVEL_TEST_JOBS:-$((2 * $(nproc)))}" ${labels[@]+"${labels[@]}"} \
   ${passed[@]+"${passed[@]}"} || status=$?
 # A host test cut short (a time-out) leaves the package installed and its
 # daemons running; the test itself knows how to clean up after that.

@@ -112,9 +112,10 @@ private slots:
             for (Input i : inputs)
                 send(&w, i);
             if (!closes)
-                QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
+                QTimer::singleShot(300, &w, [] { QCoreApplication::exit(7); });
         });
-        QTimer::singleShot(10000, [] { QCoreApplication::exit(9); });
+        // Tied to the window, so that it goes with this row and never ends a later one.
+        QTimer::singleShot(10000, &w, [] { QCoreApplication::exit(9); });
         const int result = QCoreApplication::exec();
         QCOMPARE(result, closes ? 0 : 7);
         QCOMPARE(w.isVisible(), !closes);
