@@ -46,7 +46,8 @@ bool holds(const QString &path, const QByteArray &contents)
 // Puts `contents` at `path` in one step: written beside it under a name of its
 // own, then renamed over it. A rename replaces a link there instead of writing
 // through it, and another instance reading `path` meanwhile finds the old file
-// or the new one, never none. On failure `why` says what went wrong.
+// or the new one (on Windows, whose rename cannot replace, none for a moment). On
+// failure `why` says what went wrong.
 bool replaceWith(const QString &path, const QByteArray &contents, QString *why)
 {
     QTemporaryFile temporary(path + QStringLiteral(".XXXXXX"));
