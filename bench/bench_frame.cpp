@@ -140,7 +140,7 @@ void BM_RenderPath(benchmark::State &state)
     Bands bands(threadsOf(state));
     int frame = 0;
     const auto draw = [&] {
-        const int phase = FieldKernel::wavePhase(FieldKernel::waveStep(w), ++frame);
+        const int phase = FieldKernel::slowedPhase(FieldKernel::waveStep(w), ++frame, 1);
         bands.run(h, [&](int first, int end) {
             for (int i = first; i < end; ++i)
                 FieldKernel::renderRowOn(path, heights[i].constData(),

@@ -7,18 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace {
-
-int slowdownOf(FieldKernel::Motion motion)
-{
-    return motion == FieldKernel::Motion::Calm ? FieldKernel::calmSlowdown : 1;
-}
-
-} // namespace
-
 FieldAnimation::FieldAnimation(FieldKernel::Motion motion, QObject *poolParent)
     : threads(QThread::idealThreadCount())
-    , pace(slowdownOf(motion))
+    , pace(FieldKernel::slowdownOf(motion))
     , scale(0.0)
     , ramp(QtColorRamp::fieldRamp())
     , bands(poolParent)

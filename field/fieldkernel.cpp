@@ -59,21 +59,15 @@ int waveStep(int width)
     return width / 100 + 1;
 }
 
-int wavePhase(int step, int frame)
+int slowdownOf(Motion motion)
 {
-    return int(uint32_t(step) * uint32_t(frame));
+    return motion == Motion::Calm ? calmSlowdown : 1;
 }
 
 int slowedPhase(int step, int frame, int slowdown)
 {
     const uint64_t normal = uint64_t(uint32_t(step)) * uint32_t(frame);
     return int(uint32_t(normal / uint64_t(std::max(slowdown, 1))));
-}
-
-int motionPhase(int step, int frame, Motion motion)
-{
-    return motion == Motion::Calm ? slowedPhase(step, frame, calmSlowdown)
-                                  : wavePhase(step, frame);
 }
 
 double rowOffset(int row, int phase, double s)

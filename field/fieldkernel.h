@@ -43,9 +43,6 @@ void generateHeightRows(QVector<double> *rows, int width, int rowStart, int rowE
 // Rows the wave moves per frame for a widget `width` pixels wide.
 int waveStep(int width);
 
-// d * frame as a 32-bit product that wraps instead of overflowing.
-int wavePhase(int step, int frame);
-
 // How fast the wave travels. Calm motion is the same field at a slower pace, for
 // viewers who are sensitive to flashing (doc/flashes.md).
 enum class Motion { Normal, Calm };
@@ -54,13 +51,13 @@ enum class Motion { Normal, Calm };
 // that keeps every size and scale under three flashes a second (doc/flashes.md).
 constexpr int calmSlowdown = 4;
 
-// The phase at `frame` when the wave moves step / slowdown rows a frame: the normal
-// phase divided by `slowdown`, truncated, so each frame is still a frame of the field
-// at a whole phase. Wraps to 32 bits as wavePhase does; slowdown 1 is wavePhase.
-int slowedPhase(int step, int frame, int slowdown);
+// The slow-down of a motion: 1, or calmSlowdown.
+int slowdownOf(Motion motion);
 
-// The phase for a motion: wavePhase, or slowedPhase by calmSlowdown.
-int motionPhase(int step, int frame, Motion motion);
+// The phase at `frame` when the wave moves step / slowdown rows a frame: step * frame
+// divided by `slowdown`, truncated, so each frame is still a frame of the field at a
+// whole phase. The product wraps to 32 bits instead of overflowing.
+int slowedPhase(int step, int frame, int slowdown);
 
 // The wave's offset for row i at phase p; 0.5 when the radial scale is zero.
 double rowOffset(int row, int phase, double s);

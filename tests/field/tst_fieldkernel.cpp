@@ -82,7 +82,7 @@ FieldKernel::Frame frameOf(QImage &image, const QVector<QVector<double>> &field,
     frame.stride = image.bytesPerLine();
     frame.width = image.width();
     frame.height = image.height();
-    frame.phase = FieldKernel::wavePhase(FieldKernel::waveStep(image.width()), c);
+    frame.phase = FieldKernel::slowedPhase(FieldKernel::waveStep(image.width()), c, 1);
     frame.radialScale = s;
     frame.table = table.constData();
     frame.field = field.constData();
@@ -242,16 +242,16 @@ private slots:
         // Frame c + 1 at row i shows frame c's row i + d.
         const double s = 77;
         const int d = FieldKernel::waveStep(width);
-        QCOMPARE(FieldKernel::rowOffset(5, FieldKernel::wavePhase(d, 8), s),
-                 FieldKernel::rowOffset(5 + d, FieldKernel::wavePhase(d, 7), s));
+        QCOMPARE(FieldKernel::rowOffset(5, FieldKernel::slowedPhase(d, 8, 1), s),
+                 FieldKernel::rowOffset(5 + d, FieldKernel::slowedPhase(d, 7, 1), s));
     }
 
     void phaseWraps()
     {
-        QCOMPARE(FieldKernel::wavePhase(20, 107374182), 2147483640);
-        QCOMPARE(FieldKernel::wavePhase(20, 107374183), -2147483636);
-        QCOMPARE(FieldKernel::wavePhase(20, INT_MAX), -20);
-        QCOMPARE(FieldKernel::wavePhase(20, INT_MIN), 0);
+        QCOMPARE(FieldKernel::slowedPhase(20, 107374182, 1), 2147483640);
+        QCOMPARE(FieldKernel::slowedPhase(20, 107374183, 1), -2147483636);
+        QCOMPARE(FieldKernel::slowedPhase(20, INT_MAX, 1), -20);
+        QCOMPARE(FieldKernel::slowedPhase(20, INT_MIN, 1), 0);
     }
 
     // Calm motion shows the same field at a slower pace: every calmSlowdown-th calm
@@ -268,20 +268,21 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(int, firstFrame);
-        const int k = FieldKernel::calmSlowdown;
+        using FieldKernel::Motion;
+        QCOMPARE(FieldKernel::slowdownOf(Motion::Normal), 1);
+        const int k = FieldKernel::slowdownOf(Motion::Calm);
+        QCOMPARE(k, FieldKernel::calmSlowdown);
         QVERIFY(k > 1);
         const int d = FieldKernel::waveStep(width);
-        using FieldKernel::Motion;
         for (int c = firstFrame; c < firstFrame + 30; ++c) {
-            QCOMPARE(FieldKernel::motionPhase(d, c, Motion::Normal), FieldKernel::wavePhase(d, c));
-            const int calm = FieldKernel::motionPhase(d, c, Motion::Calm);
-            const int next = FieldKernel::motionPhase(d, c + 1, Motion::Calm);
+            const int calm = FieldKernel::slowedPhase(d, c, k);
+            const int next = FieldKernel::slowedPhase(d, c + 1, k);
             // Unsigned differences: the phase wraps as the normal one does.
             const uint step = uint(next) - uint(calm);
             QVERIFY2(step <= uint(d + k - 1) / uint(k), QByteArray::number(step));
-            QCOMPARE(uint(FieldKernel::motionPhase(d, c + k, Motion::Calm)) - uint(calm), uint(d));
+            QCOMPARE(uint(FieldKernel::slowedPhase(d, c + k, k)) - uint(calm), uint(d));
             if (c % k == 0)
-                QCOMPARE(calm, FieldKernel::wavePhase(d, c / k));
+                QCOMPARE(calm, FieldKernel::slowedPhase(d, c / k, 1));
         }
     }
 
