@@ -16,13 +16,13 @@ namespace {
 // same.
 inline __m256i entriesOf8(__m256d offset, const double *h)
 {
-    const __m256d scale = _mm256_set1_pd(10000.0);
+    const __m256d scale = _mm256_set1_pd(ColourTable::sumScale);
     const __m128i a =
         _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_add_pd(offset, _mm256_loadu_pd(h)), scale));
     const __m128i b =
         _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_add_pd(offset, _mm256_loadu_pd(h + 4)), scale));
-    const __m256i fold = _mm256_set1_epi32(5000);
-    __m256i v = _mm256_min_epu32(_mm256_set_m128i(b, a), _mm256_set1_epi32(10000));
+    const __m256i fold = _mm256_set1_epi32(ColourTable::entries);
+    __m256i v = _mm256_min_epu32(_mm256_set_m128i(b, a), _mm256_set1_epi32(ColourTable::sumScale));
     // v - 5000 wraps above every entry when v < 5000, so the minimum folds.
     v = _mm256_min_epu32(v, _mm256_sub_epi32(v, fold));
     return _mm256_min_epu32(v, _mm256_sub_epi32(v, fold));

@@ -19,14 +19,14 @@ namespace {
 // eight heights to an instruction and each conversion giving eight entries at once.
 inline __m512i entriesOf16(__m512d offset, const double *h)
 {
-    const __m512d scale = _mm512_set1_pd(10000.0);
+    const __m512d scale = _mm512_set1_pd(ColourTable::sumScale);
     const __m256i a =
         _mm512_cvttpd_epi32(_mm512_mul_pd(_mm512_add_pd(offset, _mm512_loadu_pd(h)), scale));
     const __m256i b =
         _mm512_cvttpd_epi32(_mm512_mul_pd(_mm512_add_pd(offset, _mm512_loadu_pd(h + 8)), scale));
-    const __m512i fold = _mm512_set1_epi32(5000);
+    const __m512i fold = _mm512_set1_epi32(ColourTable::entries);
     __m512i v = _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1);
-    v = _mm512_min_epu32(v, _mm512_set1_epi32(10000));
+    v = _mm512_min_epu32(v, _mm512_set1_epi32(ColourTable::sumScale));
     v = _mm512_min_epu32(v, _mm512_sub_epi32(v, fold));
     return _mm512_min_epu32(v, _mm512_sub_epi32(v, fold));
 }

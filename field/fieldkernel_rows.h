@@ -3,6 +3,8 @@
 // The row renderer's paths, one per instruction set, each in a file of its own built for
 // that set alone. Nothing here may need the toolkit: an inline function a wide file
 // compiled could otherwise stand in for the plain one elsewhere in the program.
+#include "colourtable.h"
+
 #include <cstdint>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -20,12 +22,12 @@ static inline int entryOf(double offset, double height)
 {
     // The sums lie in [0, 1] by construction; the clamp keeps a stray value (or NaN)
     // from indexing outside the table or reaching an undefined conversion.
-    double x = (offset + height) * 10000.0;
+    double x = (offset + height) * ColourTable::sumScale;
     x = x >= 0.0 ? x : 0.0;
-    x = x <= 10000.0 ? x : 10000.0;
+    x = x <= ColourTable::sumScale ? x : ColourTable::sumScale;
     int v = int(x);
-    v -= v >= 5000 ? 5000 : 0;
-    v -= v >= 5000 ? 5000 : 0;
+    v -= v >= ColourTable::entries ? ColourTable::entries : 0;
+    v -= v >= ColourTable::entries ? ColourTable::entries : 0;
     return v;
 }
 

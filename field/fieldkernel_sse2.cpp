@@ -15,15 +15,15 @@ namespace {
 // entry 0 as there. The sum and the product are the plain path's, unfused.
 inline __m128i entriesOf8(__m128d offset, const double *h)
 {
-    const __m128d scale = _mm_set1_pd(10000.0);
+    const __m128d scale = _mm_set1_pd(ColourTable::sumScale);
     const auto sum = [&](int k) {
         return _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(offset, _mm_loadu_pd(h + k)), scale));
     };
     const __m128i lo = _mm_unpacklo_epi64(sum(0), sum(2));
     const __m128i hi = _mm_unpacklo_epi64(sum(4), sum(6));
     __m128i v = _mm_packs_epi32(lo, hi);
-    v = _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(10000));
-    const __m128i last = _mm_set1_epi16(4999), fold = _mm_set1_epi16(5000);
+    v = _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(ColourTable::sumScale));
+    const __m128i last = _mm_set1_epi16(ColourTable::entries - 1), fold = _mm_set1_epi16(ColourTable::entries);
     v = _mm_sub_epi16(v, _mm_and_si128(_mm_cmpgt_epi16(v, last), fold));
     return _mm_sub_epi16(v, _mm_and_si128(_mm_cmpgt_epi16(v, last), fold));
 }

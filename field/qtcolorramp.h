@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colourtable.h"
+
 #include <QRgb>
 #include <QVector>
 
@@ -7,7 +9,7 @@
 class QtColorRamp
 {
 public:
-    static constexpr int tableSize = 5000;
+    static constexpr int tableSize = ColourTable::entries;
 
     QtColorRamp() = default;
 
