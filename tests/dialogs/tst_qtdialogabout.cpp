@@ -2,6 +2,7 @@
 #include "fakehandler.h"
 #include "qtdialogabout.h"
 #include "scopedenv.h"
+#include "stderrcapture.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -15,7 +16,6 @@
 #include <QTextDocument>
 #include <QtTest>
 #include <atomic>
-#include <cstdio>
 #include <linux/capability.h>
 #include <memory>
 #include <sys/syscall.h>
@@ -79,38 +79,6 @@ private:
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2] = {};
     quint32 saved = 0;
-};
-
-// What this process writes to stderr while the object lives.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        if (file.open())
-            saved = ::dup(2), ::dup2(file.handle(), 2);
-    }
-    ~StderrCapture() { restore(); }
-    QByteArray text()
-    {
-        restore();
-        file.seek(0);
-        return file.readAll();
-    }
-
-private:
-    void restore()
-    {
-        if (saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(saved, 2);
-        ::close(saved);
-        saved = -1;
-    }
-    QTemporaryFile file;
-    int saved = -1;
 };
 
 } // namespace

@@ -16,7 +16,7 @@ ScopedEnv::ScopedEnv(const char *name, const QByteArray &value)
 ScopedEnv::~ScopedEnv()
 {
     if (wasSet)
-        qputenv(name, old);
+        qputenv(name.constData(), old);
     else
-        qunsetenv(name);
+        qunsetenv(name.constData());
 }

@@ -14,7 +14,7 @@ public:
     ScopedEnv &operator=(const ScopedEnv &) = delete;
 
 private:
-    const char *name;
+    QByteArray name;
     QByteArray old;
     bool wasSet;
 };
