@@ -56,8 +56,16 @@ bool needsOpenGl(Request request, int depth)
 
 Choice choose(const QString &value, const Findings &found)
 {
+    QStringList lines;
+    const Request asked = request(value, &lines);
+    Choice choice = choose(asked, found);
+    choice.lines = lines + choice.lines;
+    return choice;
+}
+
+Choice choose(Request asked, const Findings &found)
+{
     Choice choice;
-    const Request asked = request(value, &choice.lines);
     choice.surface = Surface::Image;
     if (asked == Request::Raster)
         return choice;
@@ -105,6 +113,11 @@ void setChosen(Surface surface)
     decidedSurface = surface;
 }
 
+void forgetChosen()
+{
+    decided = false;
+}
+
 namespace {
 
 // The probe again, once the first frames are up, for the next run's start: the
@@ -112,7 +125,7 @@ namespace {
 void recheckLater(const QString &display)
 {
     QTimer::singleShot(3000, qApp, [display] {
-        const Choice choice = choose(QString(), GlProbe::find(Request::Auto));
+        const Choice choice = choose(Request::Auto, GlProbe::find(Request::Auto));
         SurfaceCache::remember(display, choice.surface == Surface::Image, choice.lines);
     });
 }
@@ -135,6 +148,8 @@ Surface chosen()
         const QString value = qEnvironmentVariable("ZORVEL_RENDERER");
         QStringList ignored;
         const Request asked = request(value, &ignored);
+        // Said by the run that has the value, whichever way it then chooses; never kept.
+        printLines(ignored);
         const bool log = qEnvironmentVariableIsSet("ZORVEL_FRAME_LOG");
         // No GPU within OpenGL's reach: software OpenGL, and so the image surface, is
         // certain without loading the driver, now or for a later check. A variable that
@@ -157,7 +172,7 @@ Surface chosen()
             recheckLater(display);
             return Surface::Image;
         }
-        const Choice choice = choose(value, GlProbe::find(asked));
+        const Choice choice = choose(asked, GlProbe::find(asked));
         printLines(choice.lines);
         if (asked == Request::Auto)
             SurfaceCache::remember(display, choice.surface == Surface::Image, choice.lines);

@@ -43,6 +43,9 @@ bool isSoftware(const QString &renderer);
 bool needsOpenGl(Request request, int depth);
 // The surface for ZORVEL_RENDERER's `value` on a display with `found`.
 Choice choose(const QString &value, const Findings &found);
+// The same for a request already read: only the display's lines, which a kept
+// answer may repeat on a later run.
+Choice choose(Request asked, const Findings &found);
 
 // The surface of this process, chosen on the first call (which prints the lines)
 // and kept: every window draws on the same one.
@@ -50,6 +53,9 @@ Surface chosen();
 // Decides the process's surface instead of the first chosen(): for tests that
 // build the windows of both surfaces in one process.
 void setChosen(Surface surface);
+// Makes the next chosen() choose again (and print its lines again): for tests of
+// the choice itself. The toolkit attribute an image choice set stays.
+void forgetChosen();
 
 // A new Gl, or Image on the image surface, made with `args`; `prepare` is called
 // with it, typed as made, before it is returned. The one place where a window or

@@ -1,10 +1,17 @@
 // The choice between the GL widget and the image surface, as a plain function of
-// what the probe finds and of ZORVEL_RENDERER, and the answer kept between runs.
+// what the probe finds and of ZORVEL_RENDERER, the answer kept between runs, and the
+// process's own choice on this display (the test run's Xvfb, without direct rendering).
+#include "directrendering.h"
+#include "scopedenv.h"
+#include "stderrcapture.h"
 #include "surfacecache.h"
 #include "surfacechoice.h"
 #include "zorvelprobe.h"
 
+#include <QRegularExpression>
 #include <QtTest>
+#include <memory>
+#include <vector>
 
 using SurfaceChoice::Findings;
 using SurfaceChoice::Surface;
@@ -12,6 +19,16 @@ using SurfaceChoice::Surface;
 Q_DECLARE_METATYPE(Findings)
 
 namespace {
+
+// One start's choice: ZORVEL_RENDERER as it had it (null: unset), and what it chose,
+// printed and took.
+struct Start
+{
+    QByteArray value;
+    Surface surface = Surface::Image;
+    QStringList lines; // each found in one line of ours on stderr, in order; no entry, no line
+    QString how;       // the frame log's way: "no direct rendering", "as kept", or "" (probed or asked)
+};
 
 Findings hardware()
 {
@@ -55,6 +72,8 @@ Findings noContext()
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Start)
 
 class TestSurfaceChoice : public QObject
 {
@@ -209,7 +228,100 @@ private slots:
         // Another display's answer is its own.
         QVERIFY(!SurfaceCache::knowsImage(SurfaceCache::displayKey("xcb", ":2", 24, {}), &found));
     }
+
+    // chosen() start after start on one display: the request's line only in the
+    // start that has the value, in every way of choosing; a kept answer's reasons
+    // again in each start that uses it.
+    void choosesOnThisDisplay_data()
+    {
+        QTest::addColumn<QByteArrayList>("driver");  // NAME=value each; every other such variable unset
+        QTest::addColumn<QStringList>("kept");       // kept for the display before the first start
+        QTest::addColumn<QVector<Start>>("starts");
+        const Surface gl = Surface::Gl, image = Surface::Image;
+        const QStringList none;
+        const QString bad = "is not one of auto, gl, raster";
+        const QString direct = "no direct rendering", kept = "as kept", probed;
+        const QByteArrayList software{"LIBGL_ALWAYS_SOFTWARE=1"};
+        const QString lacks = "Zorvel: OpenGL 1.4 Mesa 22.3.6 lacks shader programs (OpenGL 2.0); "
+                              "drawing without OpenGL";
+
+        QTest::newRow("unset") << QByteArrayList{} << none
+                               << QVector<Start>{{QByteArray(), image, none, direct}};
+        QTest::newRow("empty") << QByteArrayList{} << none
+                               << QVector<Start>{{"", image, none, direct}};
+        QTest::newRow("Auto with spaces") << QByteArrayList{} << none
+                                          << QVector<Start>{{" Auto ", image, none, direct}};
+        QTest::newRow("unknown value")
+            << QByteArrayList{} << none
+            << QVector<Start>{{"OpenGL", image, {"ZORVEL_RENDERER=OpenGL " + bad}, direct}};
+        QTest::newRow("RASTER") << QByteArrayList{} << none
+                                << QVector<Start>{{"RASTER", image, none, probed}};
+        QTest::newRow("Gl") << QByteArrayList{} << none << QVector<Start>{{"Gl", gl, none, probed}};
+        QTest::newRow("kept, unknown value, then unset")
+            << software << none
+            << QVector<Start>{{"opengl", image, {"ZORVEL_RENDERER=opengl " + bad}, probed},
+                              {QByteArray(), image, none, kept}};
+        QTest::newRow("kept, then an unknown value")
+            << software << none
+            << QVector<Start>{{"", image, none, probed},
+                              {"Soft", image, {"ZORVEL_RENDERER=Soft " + bad}, kept}};
+        QTest::newRow("kept, unknown values in turn")
+            << software << none
+            << QVector<Start>{{"opengl", image, {"ZORVEL_RENDERER=opengl " + bad}, probed},
+                              {"x", image, {"ZORVEL_RENDERER=x " + bad}, kept},
+                              {"", image, none, kept}};
+        QTest::newRow("kept with its reason")
+            << software << QStringList{lacks}
+            << QVector<Start>{{"bogus", image, {"ZORVEL_RENDERER=bogus " + bad, lacks}, kept},
+                              {QByteArray(), image, {lacks}, kept}};
+        QTest::newRow("kept, not for a request")
+            << software << QStringList{lacks}
+            << QVector<Start>{{"GL", gl, none, probed}, {"", image, {lacks}, kept}};
+    }
+    void choosesOnThisDisplay()
+    {
+        QFETCH(QByteArrayList, driver);
+        QFETCH(QStringList, kept);
+        QFETCH(QVector<Start>, starts);
+        if (DirectRendering::offered() != DirectRendering::Offer::None)
+            QSKIP("the display offers direct rendering; these rows are for one without, as Xvfb");
+        std::vector<std::unique_ptr<ScopedEnv>> variables;
+        for (const QString &variable : SurfaceCache::driverVariables())
+            variables.push_back(
+                std::make_unique<ScopedEnv>(variable.section('=', 0, 0).toLatin1(), QByteArray()));
+        for (const QByteArray &variable : driver) {
+            const int equals = variable.indexOf('=');
+            variables.push_back(std::make_unique<ScopedEnv>(variable.left(equals).constData(),
+                                                            variable.mid(equals + 1)));
+        }
+        const ScopedEnv log("ZORVEL_FRAME_LOG", "1");
+        QVERIFY(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                     + "/zorvel")
+                    .removeRecursively());
+        if (!kept.isEmpty())
+            SurfaceCache::remember(SurfaceCache::currentDisplay(), true, kept);
+        const QRegularExpression chosenLine("^surface (gl|image) chosen in \\d+ ms(?:, (.*))?$");
+        for (int k = 0; k < starts.size(); ++k) {
+            const Start &start = starts.at(k);
+            const ScopedEnv renderer("ZORVEL_RENDERER", start.value);
+            SurfaceChoice::forgetChosen();
+            StderrCapture capture;
+            const Surface surface = SurfaceChoice::chosen();
+            const QStringList printed = QString::fromLocal8Bit(capture.text()).split('\n');
+            const QByteArray where = QByteArray("start ") + QByteArray::number(k + 1) + ":\n"
+                                     + printed.join('\n').toLocal8Bit();
+            QVERIFY2(surface == start.surface, where);
+            const QStringList ours = printed.filter(QRegularExpression("^Zorvel: "));
+            QVERIFY2(ours.size() == start.lines.size(), where);
+            for (int n = 0; n < ours.size(); ++n)
+                QVERIFY2(ours.at(n).contains(start.lines.at(n)), where);
+            const QStringList logged = printed.filter(chosenLine);
+            QVERIFY2(logged.size() == 1, where);
+            QCOMPARE(chosenLine.match(logged.first()).captured(2), start.how);
+        }
+        SurfaceChoice::forgetChosen();
+    }
 };
 
-QTEST_GUILESS_MAIN(TestSurfaceChoice)
+QTEST_MAIN(TestSurfaceChoice)
 #include "tst_surfacechoice.moc"
