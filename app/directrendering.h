@@ -7,7 +7,7 @@
 namespace DirectRendering {
 
 enum class Offer {
-    None,    // X11 without any direct-rendering extension: Xvfb, VNC and RDP servers
+    None,    // X11 without any direct-rendering extension: Xvfb, a VNC server
     Some,    // a direct-rendering extension is there; whether OpenGL uses it is the driver's to say
     Unknown, // this platform does not tell without the driver (Windows, Wayland)
 };
