@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -47,6 +48,11 @@ QStringList driverVariables()
     for (const char *name : names)
         if (qEnvironmentVariableIsSet(name))
             driver << QString::fromLatin1(name) + QLatin1Char('=') + qEnvironmentVariable(name);
+    // Any preload: an interposer such as VirtualGL's faker reaches a GPU that the
+    // display does not show, and telling interposers apart by name would go stale.
+    const QString preload = qEnvironmentVariable("LD_PRELOAD");
+    if (preload.contains(QRegularExpression(QStringLiteral("[^:\\s]"))))
+        driver << QStringLiteral("LD_PRELOAD=") + preload;
     return driver;
 }
 

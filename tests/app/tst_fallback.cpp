@@ -5,6 +5,7 @@
 // always, and a missing driver feature or a refused window is named once.
 #include "dialogtwins.h"
 #include "fieldonscreen.h"
+#include "scopedenv.h"
 #include "surfacecache.h"
 #include "testhostprocess.h"
 #include "xserver.h"
@@ -12,6 +13,7 @@
 #include "zorvelprobe.h"
 #include "zorvelprocess.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -121,8 +123,9 @@ private slots:
     }
 
     // Displays of one number share a kept answer: a case that stops half-way (with a
-    // stale answer, say) must not leave it to the next.
-    void cleanup()
+    // stale answer, say) must not leave it to the next. Nor may the twins' choice in
+    // this process, which keeps one under a preload of the run.
+    void init()
     {
         QVERIFY(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                      + "/zorvel")
@@ -161,13 +164,16 @@ private slots:
     // before the first frame, the same surface, field and line. A surface asked
     // for is neither kept nor taken from what was kept; nor is the answer of a
     // display without direct rendering (Xvfb's), which needs no probe, unless a
-    // variable picks or changes the driver (the overrides here).
+    // variable picks or changes the driver (the overrides here, or the preload the
+    // program inherits from a sanitized run).
     void secondStartDrawsFromTheKeptAnswer_data() { addDisplays(); }
     void secondStartDrawsFromTheKeptAnswer()
     {
         QFETCH(TestDisplay, display);
+        const bool preload =
+            !SurfaceCache::driverVariables().filter(QRegularExpression("^LD_PRELOAD=")).isEmpty();
         const bool keeps = display.renderer.isEmpty()
-                           && !(display.extensions.isEmpty() && display.version.isEmpty());
+                           && (preload || !display.extensions.isEmpty() || !display.version.isEmpty());
         XServer x;
         QVERIFY(start(x, display, 320, 240));
         for (const char *run : {"probed", "as kept"}) {
@@ -191,20 +197,21 @@ private slots:
     {
         XServer x;
         QVERIFY(x.startXvfb(320, 240));
-        const QString driver = "LIBGL_ALWAYS_SOFTWARE=1";
+        // Set here, so that the key has the run's own driver variables (a preload) too.
+        const ScopedEnv driver("LIBGL_ALWAYS_SOFTWARE", "1");
         const QString file =
             QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
             + "/zorvel/surface.ini";
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         {
             QSettings kept(file, QSettings::IniFormat);
-            kept.beginGroup(SurfaceCache::displayKey("xcb", x.display(), 24, {driver}));
+            kept.beginGroup(
+                SurfaceCache::displayKey("xcb", x.display(), 24, SurfaceCache::driverVariables()));
             kept.setValue("surface", "image");
             kept.setValue("lines", QStringList{"Zorvel: stale"});
         }
         QProcessEnvironment env = x.environment();
         env.insert("ZORVEL_FRAME_LOG", "1");
-        env.insert(driver.section('=', 0, 0), driver.section('=', 1));
         ZorvelProcess zorvel(env, ZORVEL_EXE, {"/s"});
         QVERIFY(zorvel.started());
         FieldOracle::Match match;

@@ -231,7 +231,7 @@ private slots:
 
     // chosen() start after start on one display: the request's line only in the
     // start that has the value, in every way of choosing; a kept answer's reasons
-    // again in each start that uses it.
+    // again in each start that uses it. A preload (VirtualGL's) picks the driver.
     void choosesOnThisDisplay_data()
     {
         QTest::addColumn<QByteArrayList>("driver");  // NAME=value each; every other such variable unset
@@ -242,6 +242,7 @@ private slots:
         const QString bad = "is not one of auto, gl, raster";
         const QString direct = "no direct rendering", kept = "as kept", probed;
         const QByteArrayList software{"LIBGL_ALWAYS_SOFTWARE=1"};
+        const QByteArrayList virtualGl{"LD_PRELOAD=libdlfaker.so:libvglfaker.so"};
         const QString lacks = "Zorvel: OpenGL 1.4 Mesa 22.3.6 lacks shader programs (OpenGL 2.0); "
                               "drawing without OpenGL";
 
@@ -277,6 +278,15 @@ private slots:
         QTest::newRow("kept, not for a request")
             << software << QStringList{lacks}
             << QVector<Start>{{"GL", gl, none, probed}, {"", image, {lacks}, kept}};
+        QTest::newRow("VirtualGL's preload")
+            << virtualGl << none
+            << QVector<Start>{{"", image, none, probed}, {"", image, none, kept}};
+        QTest::newRow("VirtualGL's preload, unknown value")
+            << virtualGl << none
+            << QVector<Start>{{"vgl", image, {"ZORVEL_RENDERER=vgl " + bad}, probed}};
+        QTest::newRow("a preload of nothing")
+            << QByteArrayList{"LD_PRELOAD= : "} << none
+            << QVector<Start>{{"", image, none, direct}};
     }
     void choosesOnThisDisplay()
     {
