@@ -13,5 +13,9 @@ if [ -n "${ZORVEL_CCACHE:-}" ] && command -v ccache >/dev/null; then
   # folder. The compiler, its flags, and every header (Qt's among them) are hashed.
   export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-6G}
   mkdir -p "$CCACHE_DIR"
-  compiler_cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # The settings go into the launcher itself, so that a later `cmake --build` by hand
+  # uses the same cache instead of one in the home folder.
+  launcher="env;CCACHE_DIR=$CCACHE_DIR;CCACHE_BASEDIR=$root;CCACHE_NOHASHDIR=1"
+  launcher+=";CCACHE_MAXSIZE=$CCACHE_MAXSIZE;ccache"
+  compiler_cache=(-DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher")
 fi
