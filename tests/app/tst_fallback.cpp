@@ -202,14 +202,12 @@ private slots:
         const QString file =
             QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
             + "/zorvel/surface.ini";
-        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
-        {
-            QSettings kept(file, QSettings::IniFormat);
-            kept.beginGroup(
-                SurfaceCache::displayKey("xcb", x.display(), 24, SurfaceCache::driverVariables()));
-            kept.setValue("surface", "image");
-            kept.setValue("lines", QStringList{"Zorvel: stale"});
-        }
+        // Kept the program's own way: a key with a path in it (the preload) needs the
+        // same escaping as the program gives it.
+        SurfaceCache::remember(
+            SurfaceCache::displayKey("xcb", x.display(), 24, SurfaceCache::driverVariables()), true,
+            {"Zorvel: stale"});
+        QVERIFY(QFile::exists(file));
         QProcessEnvironment env = x.environment();
         env.insert("ZORVEL_FRAME_LOG", "1");
         ZorvelProcess zorvel(env, ZORVEL_EXE, {"/s"});

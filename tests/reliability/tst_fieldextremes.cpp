@@ -306,6 +306,12 @@ private slots:
         const int before = w.resizes;
         const int ticksBefore = w.renders;
 
+        // Qt 6's GL widget, shown and resized again before the event loop has run,
+        // now and then corrupts the heap inside the toolkit's framebuffer renewal (Qt
+        // 6.8 with Mesa 25.0's llvmpipe, about one run in five beside busy loops; none in
+        // 80 with the events run between, and no finding in a sanitized build). The
+        // window system's resizes reach a window through the event loop in any case.
+        const bool eventsBetween = surface == Surface::Gl && QT_VERSION_MAJOR >= 6;
         std::mt19937 random(5);
         const QSize extremes[] = {{0, 0}, {0, 77}, {77, 0}, {1, 1}, {1, 150}, {150, 1}, {9, 9}, {400, 300}};
         int requested = 0;
@@ -313,6 +319,8 @@ private slots:
             ww.resize(i % 3 == 0 ? extremes[random() % 8]
                                 : QSize(int(random() % 401), int(random() % 301)));
             ++requested;
+            if (eventsBetween)
+                QCoreApplication::processEvents();
             if (i % 37 == 0)
                 w.tick(); // sizes may disagree here
             if (i % 50 == 0)
