@@ -2,7 +2,6 @@
 
 #include "bandrunner.h"
 #include "fieldkernel.h"
-#include "hugepages.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -96,10 +95,6 @@ void buildHeightField(BandRunner &bands, int bandCount, int width, int height, d
     // of a 16:9 field's sines. The values are those of generateHeightRows, bit for bit.
     field->resize(height);
     QVector<double> *rows = field->data();
-    // Allocated here, before the bands write them, on huge pages where the system has
-    // them (hugepages.h): at 4K, 66 MB of fresh memory cost more faults than sines.
-    const size_t bytes = size_t(std::max(height, 0)) * size_t(std::max(width, 0)) * sizeof(double);
-    HugePages::allocateAdvised(height, bytes, [rows, width](int i) { rows[i].reserve(width); });
     const int square = std::max(std::min(width, height), 0);
     std::vector<double> column, diagonal;
     if (u > 0.0) {

@@ -7,9 +7,6 @@
 #include <QtTest>
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <dlfcn.h>
-#include <vector>
 #include <sys/mman.h>
 
 namespace {
@@ -89,31 +86,6 @@ private slots:
             QCOMPARE(span.first, span.second);
         else
             QCOMPARE(span, qMakePair(base + advisedFrom * mib, base + advisedTo * mib));
-    }
-
-    // Many small allocations, as a field's rows are: the memory the heap grows by for
-    // them is advised before they are written, all but the block where it began.
-    void allocationsAdvised()
-    {
-        // Asked at run time: the sanitized build instruments the program, not always this test.
-        if (dlsym(RTLD_DEFAULT, "__asan_init"))
-            QSKIP("the address sanitizer's allocator does not take memory from the heap");
-        if (!QFile::exists("/sys/kernel/mm/transparent_hugepage/enabled"))
-            QSKIP("this kernel has no transparent huge pages");
-        const int count = 600;
-        const size_t each = 30 << 10; // a 4K row of heights
-        std::vector<void *> made(count);
-        HugePages::allocateAdvised(count, count * each, [&](int i) { made[size_t(i)] = std::malloc(each); });
-        const auto low = std::uintptr_t(*std::min_element(made.begin(), made.end()));
-        const auto high = std::uintptr_t(*std::max_element(made.begin(), made.end())) + each;
-        const auto span = advisedSpan(low, high);
-        for (void *p : made)
-            std::free(p);
-        QVERIFY2(span.first > 0 && span.first <= low + 4 * mib,
-                 qPrintable(QString("allocations from 0x%1, advised from 0x%2")
-                                .arg(low, 0, 16)
-                                .arg(span.first, 0, 16)));
-        QCOMPARE(span.second, high);
     }
 };
 
