@@ -59,7 +59,10 @@ void FieldView::resize(QSize size)
     } else {
         frame = frame.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
-    reshape();
+    // The size the resize brings, as the frame's: a resize event that the window system
+    // answered late may bring another size than the widget has by now, and the next
+    // one brings the widget's own.
+    field.reshape(size.width(), size.height());
     render();
 }
 
