@@ -211,7 +211,9 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return (now = zorvels()).size() == 1 && now != first; }, 15000),
                  qPrintable(session.log()));
         QVERIFY2(waitForField(x, screen, &match), mismatchText(match) + ' ' + session.log().toLocal8Bit());
-        QCOMPARE(zorvels(), now);
+        QVERIFY2(zorvels() == now, qPrintable(QString("Zorvel %1, then %2; %3")
+                                                  .arg(now.value(0)).arg(zorvels().value(0))
+                                                  .arg(session.log())));
 
         // Gone within a second is the aim; the bound leaves room for a busy machine.
         QElapsedTimer timer;
