@@ -3,6 +3,7 @@
 #include "programrun.h"
 
 #include <QtTest>
+#include <csignal>
 
 Wine::Wine()
 {
@@ -90,6 +91,27 @@ bool Wine::prepare(QString *error)
     return true;
 }
 
+namespace {
+
+// Processes whose environment names `prefix`: a Wine program started while its server
+// was being stopped (winedevice.exe at the end of a wineboot, seen beside busy loops)
+// waits for that server forever.
+QList<int> processesOf(const QString &prefix)
+{
+    QList<int> found;
+    const QByteArray wanted = "WINEPREFIX=" + prefix.toLocal8Bit();
+    const QStringList pids =
+        QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+    for (const QString &pid : pids) {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(wanted))
+            found << pid.toInt();
+    }
+    return found;
+}
+
+} // namespace
+
 void Wine::stop() const
 {
     ProgramRun server;
@@ -108,6 +130,9 @@ void Wine::stop() const
         server.run(wineserver, {QStringLiteral("-k")});
         server.run(wineserver, {QStringLiteral("-w")});
     }
+    // With the server gone, nothing of the prefix has anything left to wait for.
+    for (int pid : processesOf(path))
+        ::kill(pid, SIGKILL);
 }
 
 bool Wine::setDpi(const XServer &x, int dpi) const
