@@ -54,15 +54,6 @@ bool needsOpenGl(Request request, int depth)
     return request != Request::Raster && depth >= 24;
 }
 
-Choice choose(const QString &value, const Findings &found)
-{
-    QStringList lines;
-    const Request asked = request(value, &lines);
-    Choice choice = choose(asked, found);
-    choice.lines = lines + choice.lines;
-    return choice;
-}
-
 Choice choose(Request asked, const Findings &found)
 {
     Choice choice;

@@ -41,10 +41,8 @@ Request request(const QString &value, QStringList *lines);
 bool isSoftware(const QString &renderer);
 // Whether the choice depends on OpenGL at all, or only on the request and the depth.
 bool needsOpenGl(Request request, int depth);
-// The surface for ZORVEL_RENDERER's `value` on a display with `found`.
-Choice choose(const QString &value, const Findings &found);
-// The same for a request already read: only the display's lines, which a kept
-// answer may repeat on a later run.
+// The surface for a request (ZORVEL_RENDERER's, read by request()) on a display with
+// `found`, and the display's lines, which a kept answer may repeat on a later run.
 Choice choose(Request asked, const Findings &found);
 
 // The surface of this process, chosen on the first call (which prints the lines)

@@ -22,8 +22,10 @@ inline __m128i entriesOf8(__m128d offset, const double *h)
     const __m128i lo = _mm_unpacklo_epi64(sum(0), sum(2));
     const __m128i hi = _mm_unpacklo_epi64(sum(4), sum(6));
     __m128i v = _mm_packs_epi32(lo, hi);
-    v = _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(ColourTable::sumScale));
-    const __m128i last = _mm_set1_epi16(ColourTable::entries - 1), fold = _mm_set1_epi16(ColourTable::entries);
+    v = _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()),
+                      _mm_set1_epi16(ColourTable::sumScale));
+    const __m128i last = _mm_set1_epi16(ColourTable::entries - 1);
+    const __m128i fold = _mm_set1_epi16(ColourTable::entries);
     v = _mm_sub_epi16(v, _mm_and_si128(_mm_cmpgt_epi16(v, last), fold));
     return _mm_sub_epi16(v, _mm_and_si128(_mm_cmpgt_epi16(v, last), fold));
 }

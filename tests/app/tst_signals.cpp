@@ -194,11 +194,13 @@ private slots:
         // the frames since the stop are bounded by the time since, whenever the
         // screenshot came; a catch-up adds the stop's frames on top of that.
         const double bound = sinceContinued.elapsed() / 40.0 + 20;
-        QVERIFY2(next > stopped, qPrintable(QString("phase %1 when stopped, none after").arg(stopped)));
+        QVERIFY2(next > stopped,
+                 qPrintable(QString("phase %1 when stopped, none after").arg(stopped)));
         QVERIFY2(frames <= bound,
                  qPrintable(QString("%1 frames on %2 ms after the stop of %3 ms: a catch-up")
                                 .arg(frames).arg(sinceContinued.elapsed()).arg(stopMs)));
-        qInfo("phase %d when stopped, %d after (%.1f frames, at most %.1f)", stopped, next, frames, bound);
+        qInfo("phase %d when stopped, %d after (%.1f frames, at most %.1f)", stopped, next, frames,
+              bound);
         QVERIFY(run.zorvel->running());
         if (!calm)
             QCOMPARE((next - stopped) % d, 0);

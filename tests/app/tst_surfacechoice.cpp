@@ -158,12 +158,16 @@ private slots:
         QFETCH(Findings, found);
         QFETCH(Surface, surface);
         QFETCH(QStringList, lines);
-        const SurfaceChoice::Choice choice = SurfaceChoice::choose(value, found);
+        // As a start prints them: the value's line, then the display's.
+        QStringList shown;
+        const SurfaceChoice::Request asked = SurfaceChoice::request(value, &shown);
+        const SurfaceChoice::Choice choice = SurfaceChoice::choose(asked, found);
+        shown += choice.lines;
         QCOMPARE(choice.surface, surface);
-        QCOMPARE(choice.lines.size(), lines.size());
+        QCOMPARE(shown.size(), lines.size());
         for (int k = 0; k < lines.size(); ++k) {
-            QVERIFY2(choice.lines.at(k).startsWith("Zorvel: "), qPrintable(choice.lines.at(k)));
-            QVERIFY2(choice.lines.at(k).contains(lines.at(k)), qPrintable(choice.lines.at(k)));
+            QVERIFY2(shown.at(k).startsWith("Zorvel: "), qPrintable(shown.at(k)));
+            QVERIFY2(shown.at(k).contains(lines.at(k)), qPrintable(shown.at(k)));
         }
     }
 
