@@ -8,7 +8,7 @@
 #include "qtraster2.h"
 #include "screencover.h"
 #include "sessionbus.h"
-#include "surfacechoice.h"
+#include "surfacefactory.h"
 #include "systemmotion.h"
 
 #include <QAccessible>
@@ -102,30 +102,16 @@ int main(int argc, char *argv[])
             return 2;
         }
         const bool follow = choice.follow;
-        const int handle = choice.handle;
-        const auto show = [follow](auto *window) {
-            if (follow)
-                window->followHost();
-            window->show();
-        };
-        preview = SurfaceChoice::makePrepared<Qt2, QtRaster2>(
-            [&preview, &application, handle, show](auto *window) {
-                // A preview the OpenGL driver refuses shows nothing: its twin on the
-                // image surface takes the host instead. Connected before it is shown,
-                // which is when the driver refuses it; queued, as it is inside its own
-                // OpenGL call then.
-                if (auto *gl = qobject_cast<Qt2 *>(window))
-                    QObject::connect(
-                        gl, &QtWidget::refused, &application,
-                        [&preview, handle, show] {
-                            auto twin = std::make_unique<QtRaster2>(&handle, nullptr);
-                            show(twin.get());
-                            preview = std::move(twin);
-                        },
-                        Qt::QueuedConnection);
-                show(window);
+        SurfaceChoice::make<Qt2, QtRaster2>(
+            &application,
+            [&preview, follow](auto made, QWidget *) {
+                if (follow)
+                    made->followHost();
+                made->show();
+                // A refused preview goes only once its twin is in the host.
+                preview = std::move(made);
             },
-            &choice.handle, nullptr);
+            choice.handle, nullptr);
         break;
     }
     }

@@ -2,7 +2,7 @@
 
 #include "qt1.h"
 #include "qtraster1.h"
-#include "surfacechoice.h"
+#include "surfacefactory.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -41,18 +41,10 @@ void place(QWidget *window, const QScreen *screen)
 ScreenCover::ScreenCover()
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
-    const int n = std::max(1, int(screens.size()));
-    windows.resize(n);
-    covered.resize(n);
-    for (int i = 0; i < n; ++i) {
-        windows[i] = newWindow(SurfaceChoice::chosen());
-        if (i < screens.size()) {
-            covered[i] = screens.at(i);
-            putOn(windows[i].data(), screens.at(i));
-            watch(screens.at(i));
-        }
-        windows[i]->showFullScreen();
-    }
+    if (screens.isEmpty())
+        cover(nullptr);
+    for (QScreen *screen : screens)
+        cover(screen);
     connect(qGuiApp, SIGNAL(screenAdded(QScreen*)), this, SLOT(slotScreensChanged()),
             Qt::AutoConnection);
     // Queued: by then the screen is gone from the list and deleted.
@@ -62,30 +54,33 @@ ScreenCover::ScreenCover()
 
 ScreenCover::~ScreenCover() = default;
 
-QSharedPointer<QWidget> ScreenCover::newWindow(SurfaceChoice::Surface surface)
+void ScreenCover::cover(QScreen *screen)
 {
-    if (surface == SurfaceChoice::Surface::Image)
-        return QSharedPointer<QWidget>(new QtRaster1(nullptr));
-    auto *window = new Qt1(nullptr);
-    // Queued: the window is inside its own OpenGL call when it finds out.
-    connect(window, &QtWidget::refused, this, &ScreenCover::slotRefused, Qt::QueuedConnection);
-    return QSharedPointer<QWidget>(window);
-}
-
-void ScreenCover::slotRefused()
-{
-    for (int i = 0; i < windows.size(); ++i) {
-        if (windows.at(i).data() != sender())
-            continue;
-        // The twin on the image surface takes the screen before the refused window
-        // goes, so that the screen is never left uncovered.
-        const QSharedPointer<QWidget> twin = newWindow(SurfaceChoice::Surface::Image);
-        if (covered.at(i))
-            putOn(twin.data(), covered.at(i));
-        twin->showFullScreen();
-        windows[i] = twin;
-        return;
-    }
+    SurfaceChoice::make<Qt1, QtRaster1>(
+        this,
+        [this, screen](auto made, QWidget *replaced) {
+            const QSharedPointer<QWidget> window(made.release());
+            int i = windows.size();
+            if (replaced) {
+                for (i = 0; i < windows.size() && windows.at(i).data() != replaced; ++i) {}
+                if (i == windows.size())
+                    return;
+            }
+            QScreen *on = replaced ? covered.at(i).data() : screen;
+            if (on)
+                putOn(window.data(), on);
+            window->showFullScreen();
+            if (replaced) {
+                // Only now does the refused window go: its screen is never uncovered.
+                windows[i] = window;
+                return;
+            }
+            windows.append(window);
+            covered.append(screen);
+            if (screen)
+                watch(screen);
+        },
+        nullptr);
 }
 
 void ScreenCover::watch(QScreen *screen)
@@ -102,12 +97,8 @@ void ScreenCover::slotScreensChanged()
         return;
 
     for (QScreen *screen : screens) {
-        if (!covered.contains(screen)) {
-            windows.append(newWindow(SurfaceChoice::chosen()));
-            covered.append(screen);
-            putOn(windows.last().data(), screen);
-            watch(screen);
-        }
+        if (!covered.contains(screen))
+            cover(screen);
     }
     for (int i = 0; i < windows.size(); ++i)
         if (covered.at(i) && screens.contains(covered.at(i)))

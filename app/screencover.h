@@ -1,7 +1,5 @@
 #pragma once
 
-#include "surfacechoice.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QSharedPointer>
@@ -11,8 +9,7 @@ class QScreen;
 class QWidget;
 
 // Full-screen mode's windows: one Qt1 on every screen (a QtRaster1 on the image
-// surface), kept covering it while screens change size, go away and
-// come back.
+// surface), kept covering it while screens change size, go away and come back.
 class ScreenCover : public QObject
 {
     Q_OBJECT
@@ -24,11 +21,11 @@ public:
 
 private slots:
     void slotScreensChanged();
-    // A window's OpenGL driver refused it: its screen gets the image surface.
-    void slotRefused();
 
 private:
-    QSharedPointer<QWidget> newWindow(SurfaceChoice::Surface surface);
+    // A new window for `screen` (none: the only window, where there is no screen),
+    // shown on it; an image twin replaces one the driver refuses.
+    void cover(QScreen *screen);
     void watch(QScreen *screen);
 
     QVector<QSharedPointer<QWidget>> windows;

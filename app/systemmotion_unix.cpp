@@ -1,23 +1,16 @@
 #include "systemmotion.h"
 #include "systemmotion_unix.h"
+#include "x11connection.h"
 
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
-#include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-#include <QGuiApplication>
-// Last: its macros (None, Bool, Status) would clash with the toolkit's names.
-#include <X11/Xlib.h>
-#else
-#include <QX11Info>
-#endif
 
 namespace SystemMotion {
 
@@ -175,30 +168,11 @@ xcb_atom_t atom(xcb_connection_t *c, const QByteArray &name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-// The toolkit's X connection and the number of its default screen; null where
-// it runs on another window system.
-xcb_connection_t *toolkitConnection(int *screen)
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11)
-        return nullptr;
-    // The toolkit opens its connection through Xlib, which keeps the screen number.
-    *screen = x11->display() ? DefaultScreen(x11->display()) : 0;
-    return x11->connection();
-#else
-    if (!QX11Info::isPlatformX11())
-        return nullptr;
-    *screen = QX11Info::appScreen();
-    return QX11Info::connection();
-#endif
-}
-
 // The settings the screen's XSETTINGS manager publishes; empty where there is none.
 QByteArray xsettingsOfScreen()
 {
     int screen = 0;
-    xcb_connection_t *c = toolkitConnection(&screen);
+    xcb_connection_t *c = toolkitX11Connection(&screen);
     if (!c)
         return {};
     const xcb_atom_t selection = atom(c, "_XSETTINGS_S" + QByteArray::number(screen));

@@ -3,7 +3,7 @@
 #include "qtdialogabout.h"
 #include "qtrasterzorvel.h"
 #include "qtzorvel.h"
-#include "surfacechoice.h"
+#include "surfacefactory.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -20,26 +20,22 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
     setWindowTitle(tr("Settings"));
 
     auto *groupBox = new QGroupBox(this);
-    // Owned from here on by the group box, its parent.
-    preview = SurfaceChoice::make<QtZorvel, QtRasterZorvel>(groupBox).release();
-    preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *groupLayout = new QGridLayout(groupBox);
-    groupLayout->addWidget(preview);
-    // A preview the OpenGL driver refuses shows nothing: the image surface takes its
-    // place. Queued, as the refused one is inside its own OpenGL call then.
-    if (auto *gl = qobject_cast<QtWidget *>(preview)) {
-        connect(
-            gl, &QtWidget::refused, this,
-            [this, groupLayout] {
-                auto *twin = new QtRasterZorvel(preview->parentWidget());
-                twin->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-                delete groupLayout->replaceWidget(preview, twin);
-                delete preview;
-                preview = twin;
-                twin->show();
-            },
-            Qt::QueuedConnection);
-    }
+    SurfaceChoice::make<QtZorvel, QtRasterZorvel>(
+        this,
+        [this, groupLayout](auto made, QWidget *replaced) {
+            made->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            if (replaced) {
+                delete groupLayout->replaceWidget(replaced, made.get());
+                delete replaced;
+                made->show();
+            } else {
+                groupLayout->addWidget(made.get());
+            }
+            // Owned from here on by the group box, its parent.
+            preview = made.release();
+        },
+        groupBox);
 
     auto *buttonBox = new QDialogButtonBox(this);
     buttonBox->addButton(QDialogButtonBox::Ok);

@@ -1,7 +1,7 @@
 #include "hostwindow.h"
 #include "x11connection.h"
+#include "nativeresult.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <cstdlib>
@@ -21,13 +21,6 @@ bool isWindowId(HostWindow::Handle handle)
 {
     return handle != 0 && handle <= maxWindowId;
 }
-
-// The filter's result pointer became qintptr in Qt 6.
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-using NativeResult = qintptr;
-#else
-using NativeResult = long;
-#endif
 
 } // namespace
 

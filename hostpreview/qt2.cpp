@@ -1,8 +1,8 @@
 #include "qt2.h"
 
-Qt2::Qt2(const int *handle, QWidget *parent)
+Qt2::Qt2(int handle, QWidget *parent)
     : QtZorvel(parent)
-    , hostWindow(this, *handle)
+    , hostWindow(this, handle)
 {
 }
 

@@ -11,7 +11,7 @@ class Qt2 : public QtZorvel
 
 public:
     // `handle` is the host's window handle as the command line gives it.
-    Qt2(const int *handle, QWidget *parent);
+    Qt2(int handle, QWidget *parent);
 
     // As HostEmbedding::followHost().
     void followHost();

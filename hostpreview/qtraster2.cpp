@@ -1,8 +1,8 @@
 #include "qtraster2.h"
 
-QtRaster2::QtRaster2(const int *handle, QWidget *parent)
+QtRaster2::QtRaster2(int handle, QWidget *parent)
     : QtRasterZorvel(parent)
-    , hostWindow(this, *handle)
+    , hostWindow(this, handle)
 {
 }
 

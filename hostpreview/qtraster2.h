@@ -8,7 +8,7 @@
 class QtRaster2 : public QtRasterZorvel
 {
 public:
-    QtRaster2(const int *handle, QWidget *parent);
+    QtRaster2(int handle, QWidget *parent);
 
     // As HostEmbedding::followHost().
     void followHost();

@@ -1,6 +1,6 @@
 #include "displaypower.h"
+#include "nativeresult.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -10,12 +10,6 @@
 #include <windows.h>
 
 namespace {
-
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-using NativeResult = qintptr;
-#else
-using NativeResult = long;
-#endif
 
 // One surface's registration for the console display's state, sent to its
 // window as WM_POWERBROADCAST: 0 off, 1 on, 2 dimmed.

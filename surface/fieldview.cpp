@@ -25,7 +25,9 @@ FieldView::FieldView(QWidget *widget, Surface *surface)
     , frame(widget->size(), QImage::Format_RGB32)
     , field(MotionSetting::current(), this)
 {
-    frame.fill(Qt::black);
+    // Every pixel of the frame is drawn here.
+    reshape();
+    draw();
     loadSettings();
     ticks.start(40);
     DisplayPower::follow(widget, &ticks);
@@ -39,7 +41,7 @@ FieldView::~FieldView()
 void FieldView::tick()
 {
     field.advance();
-    render();
+    draw();
     surface->present();
     frameLog.ticked(field.frame());
 }
@@ -63,7 +65,7 @@ void FieldView::resize(QSize size)
     // answered late may bring another size than the widget has by now, and the next
     // one brings the widget's own.
     field.reshape(size.width(), size.height());
-    render();
+    draw();
 }
 
 void FieldView::reshape()

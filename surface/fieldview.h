@@ -19,19 +19,18 @@ class FieldView : public QObject
     Q_OBJECT
 
 public:
-    // The surface's side: drawing the current frame into image(), then showing it.
+    // The surface's side: showing the frame just drawn into image().
     class Surface
     {
     public:
-        virtual void renderImage() = 0;
         virtual void present() = 0;
 
     protected:
         ~Surface() = default;
     };
 
-    // A child of `widget`, which is also the `surface` that presents it. Draws the
-    // first frame at the widget's size now; the tick starts at once.
+    // A child of `widget`, which is also the `surface` that presents it. Builds the
+    // field and draws the first frame at the widget's size now; the tick starts at once.
     FieldView(QWidget *widget, Surface *surface);
     ~FieldView() override;
 
@@ -53,8 +52,6 @@ public:
     void reshape();
     // The current frame into image(), for the widget's present width.
     void draw();
-    // The surface's own drawing of the current frame (its renderImage()).
-    void render() { surface->renderImage(); }
 
     // One and a half logical inches by one, and twice that.
     QSize minimumSizeHint() const;

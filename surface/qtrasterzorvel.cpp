@@ -11,8 +11,6 @@ QtRasterZorvel::QtRasterZorvel(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     setAttribute(Qt::WA_NoSystemBackground, true);
     connect(&view.timer(), &QTimer::timeout, this, &QtRasterZorvel::slotTimer);
-    generateField();
-    renderImage();
 }
 
 QtRasterZorvel::~QtRasterZorvel() = default;
@@ -51,14 +49,4 @@ void QtRasterZorvel::slotTimer()
 void QtRasterZorvel::present()
 {
     update();
-}
-
-void QtRasterZorvel::generateField()
-{
-    view.reshape();
-}
-
-void QtRasterZorvel::renderImage()
-{
-    view.draw();
 }

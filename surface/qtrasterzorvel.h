@@ -22,14 +22,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void renderImage() override;
     void present() override;
 
 private slots:
     void slotTimer();
 
 private:
-    void generateField();
-
     FieldView view;
 };

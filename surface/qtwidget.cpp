@@ -2,9 +2,47 @@
 
 #include "frametexture.h"
 
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QResizeEvent>
+#include <algorithm>
 #include <cstdio>
+
+namespace {
+
+// The largest width and height the driver takes for the widget's framebuffer and the
+// frame's texture, asked once, on a context of its own, as the widget's does not exist
+// before its first framebuffer; 0 where none could be made.
+int driverLimit()
+{
+    static const int limit = [] {
+        QOpenGLContext context;
+        QOffscreenSurface surface;
+        if (!context.create())
+            return 0;
+        surface.setFormat(context.format());
+        surface.create();
+        if (!context.makeCurrent(&surface))
+            return 0;
+        QOpenGLFunctions *gl = context.functions();
+        GLint texture = 0;
+        GLint viewport[2] = {0, 0};
+        gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+        gl->glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+        int largest = std::min({texture, viewport[0], viewport[1]});
+        if (gl->hasOpenGLFeature(QOpenGLFunctions::Framebuffers)) {
+            GLint renderbuffer = 0;
+            gl->glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+            largest = std::min(largest, int(renderbuffer));
+        }
+        context.doneCurrent();
+        return std::max(largest, 0);
+    }();
+    return limit;
+}
+
+} // namespace
 
 QtWidget::QtWidget(QWidget *parent)
     : QOpenGLWidget(parent)
@@ -56,6 +94,46 @@ void QtWidget::resizeGL(int w, int h)
     view.resize(QSize(w, h));
     if (!driverRefused && !framebufferComplete())
         refuse("framebuffer");
+}
+
+// The toolkit makes the widget's framebuffer when it is first shown at a size, and
+// again at each new size or screen; one larger than the driver allows it would try,
+// warning five times over, before the widget could tell. It is refused first, and a
+// refused widget makes none again: its image twin takes its place.
+bool QtWidget::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::WindowChangeInternal:
+    case QEvent::ScreenChangeInternal:
+        if (refusedAt(size()))
+            return QWidget::event(event);
+        break;
+    default:
+        break;
+    }
+    return QOpenGLWidget::event(event);
+}
+
+void QtWidget::resizeEvent(QResizeEvent *event)
+{
+    if (!refusedAt(event->size()))
+        QOpenGLWidget::resizeEvent(event);
+}
+
+bool QtWidget::refusedAt(QSize size)
+{
+    // Every driver with framebuffer objects takes 4096 (llvmpipe 16384): the driver is
+    // asked, on a context of its own (2-3 ms on llvmpipe), only beyond. Should one take
+    // less after all, the framebuffer's own check still refuses the widget.
+    const QSize device = size * devicePixelRatioF();
+    const int largest = std::max(device.width(), device.height());
+    if (!driverRefused && largest > 4096) {
+        const int limit = driverLimit();
+        if (limit > 0 && largest > limit)
+            refuse("framebuffer");
+    }
+    return driverRefused;
 }
 
 void QtWidget::paintGL()

@@ -29,6 +29,8 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void present() override;
 
     FieldView view;
@@ -41,6 +43,8 @@ private:
     // paint, a resize, a new context after a re-parent); false where that fails.
     bool makeTexture();
     bool framebufferComplete();
+    // Refuses a size larger than the driver takes; true once refused.
+    bool refusedAt(QSize size);
     void refuse(const char *what);
     void releaseTexture();
 

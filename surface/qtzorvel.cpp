@@ -3,16 +3,4 @@
 QtZorvel::QtZorvel(QWidget *parent)
     : QtWidget(parent)
 {
-    generateField();
-    renderImage();
-}
-
-void QtZorvel::renderImage()
-{
-    view.draw();
-}
-
-void QtZorvel::generateField()
-{
-    view.reshape();
 }

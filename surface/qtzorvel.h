@@ -10,12 +10,7 @@ class QtZorvel : public QtWidget
 public:
     explicit QtZorvel(QWidget *parent);
 
-protected:
-    void renderImage() override;
-
 private:
     // The one way tests look inside (tests/support/zorvelprobe.h).
     friend class ZorvelProbe;
-
-    void generateField();
 };

@@ -1,22 +1,16 @@
 // HostWindow on X11 fed with hostile handles: what the command line and
 // XSCREENSAVER_WINDOW can name, windows that are gone, things that are no window.
 #include "hostwindow.h"
+#include "nativeresult.h"
 #include "scopedenv.h"
 #include "x11connection.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QtTest>
 #include <climits>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
 namespace {
-
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-using NativeResult = qintptr;
-#else
-using NativeResult = long;
-#endif
 
 // A round trip: every request before it has reached the server.
 void sync()

@@ -85,6 +85,8 @@ public:
     {
         const QVector<QRgb> t = FieldOracle::table();
         table.insert(t.begin(), t.end());
+        // The first frame is drawn already; the ones after it go into the fence.
+        fence();
     }
 
     ~GuardedZorvel() override
@@ -113,16 +115,20 @@ protected:
             fault(QString("resizeGL(%1, %2): image %3x%4, field %5 rows of %6%7")
                       .arg(w).arg(h).arg(img.width()).arg(img.height()).arg(fieldRows)
                       .arg(fieldColumns).arg(ragged ? ", ragged" : ""));
+        // The resize drew into a fresh image: the same frame again, fenced this time.
+        fence();
+        ZorvelProbe::render(widget());
+        inspect();
     }
 
-    void renderImage() override
+    // Each tick presents the frame it has just drawn.
+    void present() override
     {
-        fence();
-        Hooks::renderImage();
         ++renders;
         inspect();
         if (afterRender)
             afterRender();
+        Hooks::present();
     }
 
 private:

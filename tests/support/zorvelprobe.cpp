@@ -112,7 +112,7 @@ void ZorvelProbe::tick(QWidget &w)
 
 void ZorvelProbe::render(QWidget &w)
 {
-    view(w).render();
+    view(w).draw();
 }
 
 void ZorvelProbe::regenerate(QWidget &w)

@@ -11,7 +11,7 @@
 #include "qtdialogsettings.h"
 #include "qtraster1.h"
 #include "qtraster2.h"
-#include "surfacechoice.h"
+#include "surfacefactory.h"
 #include "zorvelprobe.h"
 
 #include <QApplication>
@@ -92,8 +92,13 @@ struct Scene
 bool build(const QString &kind, Scene *scene)
 {
     if (kind == "fullscreen") {
-        scene->window = SurfaceChoice::make<Qt1, QtRaster1>(nullptr);
-        scene->window->showFullScreen();
+        SurfaceChoice::make<Qt1, QtRaster1>(
+            qApp,
+            [scene](auto made, QWidget *) {
+                made->showFullScreen();
+                scene->window = std::move(made);
+            },
+            nullptr);
         scene->field = scene->window.get();
     } else if (kind == "preview") {
         // The host's preview monitor: a plain shown window of its own class.
@@ -102,8 +107,13 @@ bool build(const QString &kind, Scene *scene)
         if (!scene->host)
             return false;
         const int handle = int(reinterpret_cast<std::intptr_t>(scene->host));
-        scene->window = SurfaceChoice::makePrepared<Qt2, QtRaster2>(
-            [](auto *window) { window->show(); }, &handle, nullptr);
+        SurfaceChoice::make<Qt2, QtRaster2>(
+            qApp,
+            [scene](auto made, QWidget *) {
+                made->show();
+                scene->window = std::move(made);
+            },
+            handle, nullptr);
         scene->field = scene->window.get();
     } else if (kind == "dialog") {
         scene->window = std::make_unique<QtDialogSettings>(nullptr);

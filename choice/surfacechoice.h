@@ -2,10 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <utility>
-
-class QWidget;
 
 // Which surface draws the colour field: the GL widget where OpenGL is a real driver
 // with what the widget needs, the image surface where OpenGL is software (there the
@@ -54,28 +50,5 @@ void setChosen(Surface surface);
 // Makes the next chosen() choose again (and print its lines again): for tests of
 // the choice itself. The toolkit attribute an image choice set stays.
 void forgetChosen();
-
-// A new Gl, or Image on the image surface, made with `args`; `prepare` is called
-// with it, typed as made, before it is returned. The one place where a window or
-// widget of the field gets its surface.
-template <class Gl, class Image, class Prepare, class... Args>
-std::unique_ptr<QWidget> makePrepared(Prepare prepare, Args &&...args)
-{
-    if (chosen() == Surface::Image) {
-        auto made = std::make_unique<Image>(std::forward<Args>(args)...);
-        prepare(made.get());
-        return made;
-    }
-    auto made = std::make_unique<Gl>(std::forward<Args>(args)...);
-    prepare(made.get());
-    return made;
-}
-
-// The same without preparing.
-template <class Gl, class Image, class... Args>
-std::unique_ptr<QWidget> make(Args &&...args)
-{
-    return makePrepared<Gl, Image>([](QWidget *) {}, std::forward<Args>(args)...);
-}
 
 } // namespace SurfaceChoice

@@ -1,10 +1,11 @@
 #include "surfacecache.h"
 
+#include "glprobe.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
@@ -58,12 +59,8 @@ QStringList driverVariables()
 
 QString currentDisplay()
 {
-    int depth = 24;
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    for (const QScreen *screen : screens)
-        depth = std::min(depth, screen->depth());
-    return displayKey(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"), depth,
-                      driverVariables());
+    return displayKey(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
+                      GlProbe::shallowestDepth(), driverVariables());
 }
 
 bool knowsImage(const QString &display, QStringList *lines)

@@ -10,4 +10,6 @@ public:
     // OpenGL is asked (a test context made, which loads the driver) only where
     // the request and the depth leave the choice open.
     static SurfaceChoice::Findings find(SurfaceChoice::Request request);
+    // Bits per pixel of the shallowest screen, at most 24.
+    static int shallowestDepth();
 };

@@ -90,11 +90,13 @@ QProcessEnvironment environment(const XServer &x, const TestDisplay &display)
 }
 
 // Exactly one line of ours on stderr, naming what the driver lacks; none where it
-// lacks nothing. The frame log names the surface that drew.
+// lacks nothing, and none of the toolkit's about a framebuffer it could not make.
+// The frame log names the surface that drew.
 void checkReport(const QString &errors, const TestDisplay &display)
 {
     QVERIFY2(errors.contains(QString("surface %1 chosen").arg(QString(display.surface))),
              qPrintable(errors));
+    QVERIFY2(!errors.contains("QOpenGLFramebufferObject"), qPrintable(errors));
     const QStringList ours = errors.split('\n').filter("Zorvel:");
     if (display.lacking.isEmpty()) {
         QVERIFY2(ours.isEmpty(), qPrintable(errors));

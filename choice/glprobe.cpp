@@ -7,9 +7,7 @@
 #include <QScreen>
 #include <algorithm>
 
-namespace {
-
-int shallowestDepth()
+int GlProbe::shallowestDepth()
 {
     int depth = 24;
     const QList<QScreen *> screens = QGuiApplication::screens();
@@ -17,6 +15,8 @@ int shallowestDepth()
         depth = std::min(depth, screen->depth());
     return depth;
 }
+
+namespace {
 
 QString text(QOpenGLFunctions *gl, GLenum name)
 {
