@@ -231,25 +231,47 @@ private slots:
         QVERIFY(zorvel.waitForExit(5000));
     }
 
-    // Xvfb offers no direct rendering, so OpenGL there is software: the choice is
-    // the image surface without loading the driver, neither at the start nor for a
-    // later check, and there is nothing to keep.
-    void noDirectRenderingLoadsNoDriver()
+    // Where OpenGL cannot change the choice, its driver is never loaded, neither at the
+    // start nor for a later check. Xvfb offers no direct rendering, so OpenGL there is
+    // software: the image surface, and nothing to keep. A driver variable (as a
+    // VirtualGL user's preload would be) makes the display's word not enough; then the
+    // request or the depth alone still decide.
+    void loadsNoDriverWhereItCannotMatter_data()
     {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QByteArray>("renderer");
+        QTest::addColumn<bool>("driverVariable");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("no direct rendering") << 24 << QByteArray() << false << false;
+        QTest::newRow("raster asked, a driver variable") << 24 << QByteArray("raster") << true << false;
+        QTest::newRow("16-bit screen, a driver variable") << 16 << QByteArray() << true << true;
+    }
+    void loadsNoDriverWhereItCannotMatter()
+    {
+        QFETCH(int, depth);
+        QFETCH(QByteArray, renderer);
+        QFETCH(bool, driverVariable);
+        QFETCH(bool, kept);
+        QVERIFY(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                     + "/zorvel")
+                    .removeRecursively());
+        const TestDisplay display{depth, QByteArray(), QByteArray(), renderer, QString(), "image"};
         XServer x;
-        QVERIFY(x.startXvfb(320, 240));
-        QProcessEnvironment env = x.environment();
+        QVERIFY(start(x, display, 320, 240));
+        QProcessEnvironment env = environment(x, display);
         for (const QString &variable : SurfaceCache::driverVariables())
             env.remove(variable.section('=', 0, 0));
-        env.insert("ZORVEL_FRAME_LOG", "1");
+        if (driverVariable)
+            env.insert("GALLIUM_DRIVER", "llvmpipe");
         ZorvelProcess zorvel(env, ZORVEL_EXE, {"/s"});
         QVERIFY(zorvel.started());
         FieldOracle::Match match;
-        QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &match), mismatchText(match));
+        QVERIFY2(waitForFieldBits(x, QRect(0, 0, 320, 240), keptBits(depth), &match),
+                 mismatchText(match));
         QVERIFY2(QTest::qWaitFor(
-                     [&] { return zorvel.errorOutput().contains("surface image chosen"); }, 10000),
+                     [&] { return zorvel.errorOutput().contains("surface image chosen in"); }, 10000),
                  qPrintable(zorvel.errorOutput()));
-        QVERIFY2(zorvel.errorOutput().contains("no direct rendering"), qPrintable(zorvel.errorOutput()));
+        QCOMPARE(zorvel.errorOutput().contains("no direct rendering"), !driverVariable);
         // Past the check that follows a kept answer's start by 3 s.
         QTest::qWait(4500);
         QVERIFY(zorvel.running());
@@ -258,8 +280,35 @@ private slots:
         const QByteArray mapped = maps.readAll();
         for (const char *driver : {"libGLX_mesa", "swrast_dri", "libgallium", "libLLVM"})
             QVERIFY2(!mapped.contains(driver), driver);
-        QVERIFY(!QFile::exists(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                               + "/zorvel/surface.ini"));
+        QCOMPARE(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                               + "/zorvel/surface.ini"),
+                 kept);
+        QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
+        QVERIFY(zorvel.waitForExit(5000));
+        QCOMPARE(zorvel.exitCode(), 0);
+    }
+
+    // Xorg registers DRI2 even with its dummy driver: a display that offers direct
+    // rendering has OpenGL asked, which finds llvmpipe there and keeps that answer.
+    void directRenderingOfferedAsksOpenGl()
+    {
+        XServer x;
+        QVERIFY(x.startDummy(320, 240));
+        QProcessEnvironment env = x.environment();
+        for (const QString &variable : SurfaceCache::driverVariables())
+            env.remove(variable.section('=', 0, 0));
+        env.remove("ZORVEL_RENDERER");
+        env.insert("ZORVEL_FRAME_LOG", "1");
+        ZorvelProcess zorvel(env, ZORVEL_EXE, {"/s"});
+        QVERIFY(zorvel.started());
+        FieldOracle::Match match;
+        QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &match), mismatchText(match));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return zorvel.errorOutput().contains("surface image chosen in"); }, 10000),
+                 qPrintable(zorvel.errorOutput()));
+        QVERIFY2(!zorvel.errorOutput().contains("no direct rendering"), qPrintable(zorvel.errorOutput()));
+        QVERIFY(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                              + "/zorvel/surface.ini"));
         QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
         QVERIFY(zorvel.waitForExit(5000));
         QCOMPARE(zorvel.exitCode(), 0);

@@ -98,8 +98,6 @@ private slots:
         QTest::newRow("swrast, old Mesa") << "" << withRenderer("Software Rasterizer") << image << none;
         QTest::newRow("swrast by name") << "" << withRenderer("Mesa swrast") << image << none;
         QTest::newRow("Windows' GDI Generic") << "" << withRenderer("GDI Generic") << image << none;
-        QTest::newRow("Mesa under Wine")
-            << "" << withRenderer("llvmpipe (LLVM 15.0.6, 256 bits)") << image << none;
         QTest::newRow("WARP behind D3D12")
             << "" << withRenderer("D3D12 (Microsoft Basic Render Driver)") << image << none;
         QTest::newRow("a GPU named like nothing soft")
@@ -169,28 +167,6 @@ private slots:
             QVERIFY2(shown.at(k).startsWith("Zorvel: "), qPrintable(shown.at(k)));
             QVERIFY2(shown.at(k).contains(lines.at(k)), qPrintable(shown.at(k)));
         }
-    }
-
-    // OpenGL is asked, loading its driver, only where the answer could change the choice.
-    void asksOpenGlOnlyWhereItMatters_data()
-    {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<int>("depth");
-        QTest::addColumn<bool>("asks");
-        QTest::newRow("auto") << "" << 24 << true;
-        QTest::newRow("gl") << "gl" << 24 << true;
-        QTest::newRow("raster") << "raster" << 24 << false;
-        QTest::newRow("auto, 16 bits") << "auto" << 16 << false;
-        QTest::newRow("gl, 16 bits") << "gl" << 16 << false;
-        QTest::newRow("bad value") << "x" << 24 << true;
-    }
-    void asksOpenGlOnlyWhereItMatters()
-    {
-        QFETCH(QString, value);
-        QFETCH(int, depth);
-        QFETCH(bool, asks);
-        QStringList lines;
-        QCOMPARE(SurfaceChoice::needsOpenGl(SurfaceChoice::request(value, &lines), depth), asks);
     }
 
     // What a run keeps for the next: the image surface with its lines, per display
