@@ -235,29 +235,39 @@ private slots:
     // start nor for a later check. Xvfb offers no direct rendering, so OpenGL there is
     // software: the image surface, and nothing to keep. A driver variable (as a
     // VirtualGL user's preload would be) makes the display's word not enough; then the
-    // request or the depth alone still decide.
-    void loadsNoDriverWhereItCannotMatter_data()
+    // request or the depth alone still decide. Xorg registers DRI2 even with its dummy
+    // driver: OpenGL is asked there, finds llvmpipe, and the answer is kept.
+    void loadsTheDriverOnlyWhereItMatters_data()
     {
+        QTest::addColumn<bool>("dummy"); // Xorg's dummy driver, not Xvfb
         QTest::addColumn<int>("depth");
         QTest::addColumn<QByteArray>("renderer");
         QTest::addColumn<bool>("driverVariable");
+        QTest::addColumn<bool>("loads");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("no direct rendering") << 24 << QByteArray() << false << false;
-        QTest::newRow("raster asked, a driver variable") << 24 << QByteArray("raster") << true << false;
-        QTest::newRow("16-bit screen, a driver variable") << 16 << QByteArray() << true << true;
+        QTest::newRow("Xvfb, no direct rendering")
+            << false << 24 << QByteArray() << false << false << false;
+        QTest::newRow("Xvfb, raster asked, a driver variable")
+            << false << 24 << QByteArray("raster") << true << false << false;
+        QTest::newRow("Xvfb, 16-bit screen, a driver variable")
+            << false << 16 << QByteArray() << true << false << true;
+        QTest::newRow("Xorg's dummy driver, DRI2")
+            << true << 24 << QByteArray() << false << true << true;
     }
-    void loadsNoDriverWhereItCannotMatter()
+    void loadsTheDriverOnlyWhereItMatters()
     {
+        QFETCH(bool, dummy);
         QFETCH(int, depth);
         QFETCH(QByteArray, renderer);
         QFETCH(bool, driverVariable);
+        QFETCH(bool, loads);
         QFETCH(bool, kept);
-        QVERIFY(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                     + "/zorvel")
-                    .removeRecursively());
+        const QString keptFile =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/zorvel";
+        QVERIFY(QDir(keptFile).removeRecursively());
         const TestDisplay display{depth, QByteArray(), QByteArray(), renderer, QString(), "image"};
         XServer x;
-        QVERIFY(start(x, display, 320, 240));
+        QVERIFY(dummy ? x.startDummy(320, 240) : start(x, display, 320, 240));
         QProcessEnvironment env = environment(x, display);
         for (const QString &variable : SurfaceCache::driverVariables())
             env.remove(variable.section('=', 0, 0));
@@ -271,7 +281,7 @@ private slots:
         QVERIFY2(QTest::qWaitFor(
                      [&] { return zorvel.errorOutput().contains("surface image chosen in"); }, 10000),
                  qPrintable(zorvel.errorOutput()));
-        QCOMPARE(zorvel.errorOutput().contains("no direct rendering"), !driverVariable);
+        QCOMPARE(zorvel.errorOutput().contains("no direct rendering"), !dummy && !driverVariable);
         // Past the check that follows a kept answer's start by 3 s.
         QTest::qWait(4500);
         QVERIFY(zorvel.running());
@@ -279,36 +289,9 @@ private slots:
         QVERIFY(maps.open(QIODevice::ReadOnly));
         const QByteArray mapped = maps.readAll();
         for (const char *driver : {"libGLX_mesa", "swrast_dri", "libgallium", "libLLVM"})
-            QVERIFY2(!mapped.contains(driver), driver);
-        QCOMPARE(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                               + "/zorvel/surface.ini"),
-                 kept);
-        QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
-        QVERIFY(zorvel.waitForExit(5000));
-        QCOMPARE(zorvel.exitCode(), 0);
-    }
-
-    // Xorg registers DRI2 even with its dummy driver: a display that offers direct
-    // rendering has OpenGL asked, which finds llvmpipe there and keeps that answer.
-    void directRenderingOfferedAsksOpenGl()
-    {
-        XServer x;
-        QVERIFY(x.startDummy(320, 240));
-        QProcessEnvironment env = x.environment();
-        for (const QString &variable : SurfaceCache::driverVariables())
-            env.remove(variable.section('=', 0, 0));
-        env.remove("ZORVEL_RENDERER");
-        env.insert("ZORVEL_FRAME_LOG", "1");
-        ZorvelProcess zorvel(env, ZORVEL_EXE, {"/s"});
-        QVERIFY(zorvel.started());
-        FieldOracle::Match match;
-        QVERIFY2(waitForField(x, QRect(0, 0, 320, 240), &match), mismatchText(match));
-        QVERIFY2(QTest::qWaitFor(
-                     [&] { return zorvel.errorOutput().contains("surface image chosen in"); }, 10000),
-                 qPrintable(zorvel.errorOutput()));
-        QVERIFY2(!zorvel.errorOutput().contains("no direct rendering"), qPrintable(zorvel.errorOutput()));
-        QVERIFY(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                              + "/zorvel/surface.ini"));
+            QVERIFY2(!mapped.contains(driver) || loads, driver);
+        QCOMPARE(mapped.contains("libGLX_mesa"), loads);
+        QCOMPARE(QFile::exists(keptFile + "/surface.ini"), kept);
         QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
         QVERIFY(zorvel.waitForExit(5000));
         QCOMPARE(zorvel.exitCode(), 0);
