@@ -1,5 +1,6 @@
 #include "framelog.h"
 #include "hostwindow.h"
+#include "idlemode.h"
 #include "modetable.h"
 #include "motionchoice.h"
 #include "motionsetting.h"
@@ -17,6 +18,19 @@
 #include <memory>
 
 namespace {
+
+const char *const usageLine =
+    "usage: Zorvel.scr /s | /c | /p <window handle> | -root (with XSCREENSAVER_WINDOW set)\n";
+// --help's, after that line.
+const char *const usageMore =
+    "       Zorvel.scr --idle [MINUTES]\n"
+    "  /s         full screen on every screen, until a key, a button or a movement\n"
+    "  /c         the settings dialog, with a live preview\n"
+    "  /p HANDLE  a preview inside the host's window HANDLE\n"
+    "  -root      a display mode in the window of XSCREENSAVER_WINDOW\n"
+    "  --idle     in a Wayland session: full screen after MINUTES (default 5, such as\n"
+    "             10 or 0.5) without input, again after each idle period\n"
+    "  --calm     with any of them: the field moves at a quarter of its pace\n";
 
 // With no session bus at all, the toolkit's D-Bus code autolaunches one
 // (dbus-launch), and that daemon outlives us and the screen saver: one stray
@@ -73,6 +87,22 @@ void chooseMotion(bool calmArgument)
 
 int main(int argc, char *argv[])
 {
+    QStringList given;
+    for (int k = 0; k < argc; ++k)
+        given << QString::fromLocal8Bit(argv[k]);
+    if (given.size() == 2 && given.at(1) == QLatin1String("--help")) {
+        std::fputs(usageLine, stdout);
+        std::fputs(usageMore, stdout);
+        return 0;
+    }
+    const IdleMode::Request idle = IdleMode::read(given);
+    if (!idle.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(idle.error));
+        return 2;
+    }
+    if (idle.asked)
+        return IdleMode::run(argc, argv, idle);
+
     AutolaunchGuard busGuard;
     QApplication application(argc, argv);
     FrameLog::startStep("toolkit started");
@@ -96,9 +126,7 @@ int main(int argc, char *argv[])
         HostWindow::fromEnvironment(&named);
         const ModeTable::Preview choice = ModeTable::preview(arguments, named);
         if (choice.usage) {
-            std::fputs("usage: Zorvel.scr /s | /c | /p <window handle> | -root (with "
-                       "XSCREENSAVER_WINDOW set)\n",
-                       stderr);
+            std::fputs(usageLine, stderr);
             return 2;
         }
         const bool follow = choice.follow;

@@ -30,11 +30,19 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver")
+# The idle mode's full screen draws through the toolkit's Wayland plugin where it is
+# there, and through Xwayland where not.
+if(zorvel_qt EQUAL 6)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+else()
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qtwayland5)
+endif()
 # CPack puts the summary first and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Zorvel fills the screen with a slowly flowing field of colour: a still
 landscape of three sine waves with a travelling wave moving up through it,
 seen through a ramp of seven colours and drawn with OpenGL.
 
 The package installs Zorvel as a display mode of xscreensaver and of
-mate-screensaver.")
+mate-screensaver, and, for Wayland sessions, an entry that starts Zorvel
+after a while without input.")
 include(CPack)

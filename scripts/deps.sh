@@ -40,7 +40,8 @@ add() {
   local want
   for want in "$@"; do
     case $want in
-      build) pkgs+=(cmake g++ make pkg-config libgl-dev libglvnd-dev libxcb1-dev libx11-xcb-dev)
+      build) pkgs+=(cmake g++ make pkg-config libgl-dev libglvnd-dev libxcb1-dev libx11-xcb-dev
+                    libwayland-dev wayland-protocols plasma-wayland-protocols)
              if [ "${ZORVEL_QT:-5}" = 6 ]; then
                pkgs+=(qt6-base-dev libqt6opengl6-dev)
              else
@@ -50,7 +51,7 @@ add() {
       headless) pkgs+=(xvfb imagemagick) ;;
       test) pkgs+=(xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
                    xserver-xorg-core xserver-xorg-video-dummy fonts-dejavu-core dbus-x11
-                   clang ccache)
+                   clang ccache desktop-file-utils)
             if [ -n "$clang_rt" ]; then pkgs+=("$clang_rt"); else unknown+=("clang's runtime (Debian 12: libclang-rt-14-dev)"); fi ;;
       package) pkgs+=(dpkg-dev file lintian) ;;
       bench) pkgs+=(libbenchmark-dev python3 xvfb xauth x11-utils) ;;

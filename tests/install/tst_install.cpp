@@ -20,11 +20,38 @@ namespace {
 const QString displayMode = QStringLiteral("usr/libexec/xscreensaver/zorvel");
 const QString article = QStringLiteral("usr/libexec/zorvel/colour-field.html");
 const QString mateEntry = QStringLiteral("usr/share/applications/screensavers/zorvel.desktop");
+const QString idleEntry = QStringLiteral("usr/share/applications/zorvel-idle.desktop");
+const QString program = QStringLiteral("usr/libexec/zorvel/Zorvel.scr");
 
 QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A desktop entry's keys, of its one group [Desktop Entry], each given once.
+bool readEntry(const QString &path, QMap<QString, QString> *keys)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QString group;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[')) {
+            group = line;
+            continue;
+        }
+        const QString key = line.section('=', 0, 0).trimmed();
+        if (group != "[Desktop Entry]" || !line.contains('=') || keys->contains(key)) {
+            qWarning("%s: %s", qPrintable(path), qPrintable(line));
+            return false;
+        }
+        keys->insert(key, line.section('=', 1).trimmed());
+    }
+    return true;
 }
 
 } // namespace
@@ -65,8 +92,9 @@ private slots:
         QStringList expected = {
             displayMode,
             article,
-            "usr/libexec/zorvel/Zorvel.scr",
+            program,
             mateEntry,
+            idleEntry,
             "usr/share/doc/zorvel/changelog.gz",
             "usr/share/doc/zorvel/copyright",
             "usr/share/icons/hicolor/48x48/apps/zorvel.png",
@@ -126,22 +154,8 @@ private slots:
     // like a shell's, with the window in XSCREENSAVER_WINDOW.
     void mateEntryRunsTheInstalledDisplayMode()
     {
-        QFile file(staged(mateEntry));
-        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
         QMap<QString, QString> keys;
-        QString group;
-        for (const QByteArray &raw : file.readAll().split('\n')) {
-            const QString line = QString::fromUtf8(raw).trimmed();
-            if (line.isEmpty() || line.startsWith('#'))
-                continue;
-            if (line.startsWith('[')) {
-                group = line;
-                continue;
-            }
-            QVERIFY2(group == "[Desktop Entry]" && line.contains('='), qPrintable(line));
-            QVERIFY2(!keys.contains(line.section('=', 0, 0).trimmed()), qPrintable(line));
-            keys.insert(line.section('=', 0, 0).trimmed(), line.section('=', 1).trimmed());
-        }
+        QVERIFY(readEntry(staged(mateEntry), &keys));
         QCOMPARE(keys.value("Type"), QString("Application"));
         QCOMPARE(keys.value("Name"), QString("Zorvel"));
         QCOMPARE(keys.value("Categories"), QString("Screensaver;"));
@@ -150,6 +164,23 @@ private slots:
         QCOMPARE(keys.value("TryExec"), mode);
         QCOMPARE(QProcess::splitCommand(keys.value("Exec")), (QStringList{mode, "--root"}));
         QVERIFY(QFileInfo::exists(staged("usr/share/icons/hicolor/48x48/apps/" + keys.value("Icon") + ".png")));
+    }
+
+    // The idle mode's entry is an application, which a desktop's startup settings
+    // add to the session; it starts the installed program's idle mode.
+    void idleEntryStartsTheIdleMode()
+    {
+        QMap<QString, QString> keys;
+        QVERIFY(readEntry(staged(idleEntry), &keys));
+        QCOMPARE(keys.value("Type"), QString("Application"));
+        QCOMPARE(keys.value("TryExec"), "/" + program);
+        QCOMPARE(QProcess::splitCommand(keys.value("Exec")), (QStringList{"/" + program, "--idle"}));
+        QVERIFY(!keys.contains("OnlyShowIn"));
+        QVERIFY(QFileInfo::exists(staged("usr/share/icons/hicolor/48x48/apps/" + keys.value("Icon") + ".png")));
+        ProgramRun validate;
+        validate.mergeErrors = true;
+        QVERIFY2(validate.run("desktop-file-validate", {staged(idleEntry)}) == 0 && validate.output.isEmpty(),
+                 qPrintable(validate.text()));
     }
 
     // The desktop icon is the 48-pixel picture of the Windows icon.

@@ -1,0 +1,9 @@
+#include "idlesignal.h"
+
+std::unique_ptr<IdleSignal> IdleSignal::forSession(quint32, QString *, QString *none,
+                                                   bool *elsewhere)
+{
+    *elsewhere = true;
+    *none = QStringLiteral("Windows starts its screen saver itself (the Screen Saver settings)");
+    return nullptr;
+}
