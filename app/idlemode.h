@@ -10,7 +10,7 @@ namespace IdleMode {
 struct Request
 {
     bool asked = false;   // --idle stood in the arguments
-    double minutes = 5;   // of no input before full screen
+    double minutes = 3;   // of no input before full screen: before GNOME's blank at 5
     bool calm = false;    // --calm, handed on to full screen
     QString error;        // the one line for a value it does not take; exit 2
 };

@@ -28,7 +28,7 @@ const char *const usageMore =
     "  /c         the settings dialog, with a live preview\n"
     "  /p HANDLE  a preview inside the host's window HANDLE\n"
     "  -root      a display mode in the window of XSCREENSAVER_WINDOW\n"
-    "  --idle     in a Wayland session: full screen after MINUTES (default 5, such as\n"
+    "  --idle     in a Wayland session: full screen after MINUTES (default 3, such as\n"
     "             10 or 0.5) without input, again after each idle period\n"
     "  --calm     with any of them: the field moves at a quarter of its pace\n";
 

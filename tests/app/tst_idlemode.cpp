@@ -18,25 +18,25 @@ private slots:
         QTest::addColumn<bool>("calm");
         QTest::addColumn<QString>("error"); // found in the error line; empty: none
         const QString exe = QStringLiteral("Zorvel.scr");
-        QTest::newRow("not asked") << QStringList{exe, "/s"} << false << 5.0 << false << "";
-        QTest::newRow("not asked, --calm") << QStringList{exe, "/s", "--calm"} << false << 5.0 << true << "";
-        QTest::newRow("the default") << QStringList{exe, "--idle"} << true << 5.0 << false << "";
+        QTest::newRow("not asked") << QStringList{exe, "/s"} << false << 3.0 << false << "";
+        QTest::newRow("not asked, --calm") << QStringList{exe, "/s", "--calm"} << false << 3.0 << true << "";
+        QTest::newRow("the default") << QStringList{exe, "--idle"} << true << 3.0 << false << "";
         QTest::newRow("MINUTES apart") << QStringList{exe, "--idle", "10"} << true << 10.0 << false << "";
         QTest::newRow("=MINUTES") << QStringList{exe, "--idle=0.5"} << true << 0.5 << false << "";
         QTest::newRow("leading point") << QStringList{exe, "--idle=.25"} << true << 0.25 << false << "";
         QTest::newRow("calm first") << QStringList{exe, "--calm", "--idle", "2"} << true << 2.0 << true << "";
-        QTest::newRow("calm after") << QStringList{exe, "--idle", "--calm"} << true << 5.0 << true << "";
+        QTest::newRow("calm after") << QStringList{exe, "--idle", "--calm"} << true << 3.0 << true << "";
         QTest::newRow("the fewest") << QStringList{exe, "--idle=0.05"} << true << 0.05 << false << "";
         QTest::newRow("the most") << QStringList{exe, "--idle=1440"} << true << 1440.0 << false << "";
-        QTest::newRow("too few") << QStringList{exe, "--idle=0.04"} << true << 5.0 << false << "not '0.04'";
-        QTest::newRow("zero") << QStringList{exe, "--idle", "0"} << true << 5.0 << false << "not '0'";
-        QTest::newRow("too many") << QStringList{exe, "--idle=1441"} << true << 5.0 << false << "not '1441'";
-        QTest::newRow("a word") << QStringList{exe, "--idle=ten"} << true << 5.0 << false << "not 'ten'";
-        QTest::newRow("empty") << QStringList{exe, "--idle="} << true << 5.0 << false << "not ''";
-        QTest::newRow("two points") << QStringList{exe, "--idle", "1.2.3"} << true << 5.0 << false << "not '1.2.3'";
-        QTest::newRow("negative") << QStringList{exe, "--idle=-3"} << true << 5.0 << false << "not '-3'";
-        QTest::newRow("exponent") << QStringList{exe, "--idle=1e3"} << true << 5.0 << false << "not '1e3'";
-        QTest::newRow("with a mode") << QStringList{exe, "--idle", "/s"} << true << 5.0 << false
+        QTest::newRow("too few") << QStringList{exe, "--idle=0.04"} << true << 3.0 << false << "not '0.04'";
+        QTest::newRow("zero") << QStringList{exe, "--idle", "0"} << true << 3.0 << false << "not '0'";
+        QTest::newRow("too many") << QStringList{exe, "--idle=1441"} << true << 3.0 << false << "not '1441'";
+        QTest::newRow("a word") << QStringList{exe, "--idle=ten"} << true << 3.0 << false << "not 'ten'";
+        QTest::newRow("empty") << QStringList{exe, "--idle="} << true << 3.0 << false << "not ''";
+        QTest::newRow("two points") << QStringList{exe, "--idle", "1.2.3"} << true << 3.0 << false << "not '1.2.3'";
+        QTest::newRow("negative") << QStringList{exe, "--idle=-3"} << true << 3.0 << false << "not '-3'";
+        QTest::newRow("exponent") << QStringList{exe, "--idle=1e3"} << true << 3.0 << false << "not '1e3'";
+        QTest::newRow("with a mode") << QStringList{exe, "--idle", "/s"} << true << 3.0 << false
                                      << "--idle goes with --calm only, not '/s'";
     }
     void read()
