@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QWidget>
 #include <climits>
 
@@ -11,9 +13,23 @@ FullScreenInput::FullScreenInput(QWidget *window)
     , window(window)
     , mouseMoveCount(0)
 {
-    window->setCursor(QCursor(Qt::BlankCursor));
+    window->setCursor(hiddenPointer());
     window->setAttribute(Qt::WA_MouseTracking, true);
     window->installEventFilter(this);
+}
+
+QCursor FullScreenInput::hiddenPointer()
+{
+    // Qt's Wayland platform hides a blank cursor only by emptying a cursor
+    // surface that it has set before; a window that never had another cursor
+    // sets none, and the compositor goes on drawing its own pointer over the
+    // field. A cursor image with nothing to show gets set on the pointer's entry.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        QPixmap nothing(1, 1);
+        nothing.fill(Qt::transparent);
+        return QCursor(nothing);
+    }
+    return QCursor(Qt::BlankCursor);
 }
 
 void FullScreenInput::moved()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCursor>
 #include <QObject>
 
 class QWidget;
@@ -19,6 +20,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What hides the pointer on this platform.
+    static QCursor hiddenPointer();
     void moved();
 
     QWidget *window;

@@ -52,6 +52,12 @@ bool isCalmPhase(int phase, int d)
 
 bool waitForPace(const XServer &x, const QRect &area, bool calm, QByteArray *why)
 {
+    return waitForPace([&x] { return x.screenshot(); }, area, calm, why);
+}
+
+bool waitForPace(const std::function<QImage()> &screenshot, const QRect &area, bool calm,
+                 QByteArray *why)
+{
     const int d = FieldKernel::waveStep(area.width());
     QVector<int> phases;
     bool between = false, wrong = false;
@@ -60,7 +66,7 @@ bool waitForPace(const XServer &x, const QRect &area, bool calm, QByteArray *why
     // The verdict is in `wrong` and the phases, whether the wait ends early or not.
     (void)QTest::qWaitFor(
         [&] {
-            shot = x.screenshot();
+            shot = screenshot();
             if (!covers(shot, area))
                 return false;
             const FieldOracle::Match m = FieldOracle::findPhase(shot, area, 0, 20000);
@@ -86,10 +92,16 @@ bool waitForPace(const XServer &x, const QRect &area, bool calm, QByteArray *why
 bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match,
                   const FieldSearch &search)
 {
+    return waitForField([&x, &search] { return x.screenshot(search.screen); }, area, match, search);
+}
+
+bool waitForField(const std::function<QImage()> &screenshot, const QRect &area,
+                  FieldOracle::Match *match, const FieldSearch &search)
+{
     QImage shot;
     const bool found = QTest::qWaitFor(
         [&] {
-            shot = x.screenshot(search.screen);
+            shot = screenshot();
             if (!covers(shot, area))
                 return false;
             *match = FieldOracle::findFrame(shot, area, search.minFrame, search.maxFrame,

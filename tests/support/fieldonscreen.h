@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 // Frames shown within the first seconds of a run have small counters.
 constexpr int maxFieldFrame = 3000;
@@ -30,6 +31,9 @@ struct FieldSearch
 // inside `area`; the match, or the best candidate of the last screenshot.
 bool waitForField(const XServer &x, const QRect &area, FieldOracle::Match *match,
                   const FieldSearch &search = FieldSearch());
+// The same with screenshots from elsewhere (a Wayland output's); search.screen unused.
+bool waitForField(const std::function<QImage()> &screenshot, const QRect &area,
+                  FieldOracle::Match *match, const FieldSearch &search = FieldSearch());
 
 // The same on a desktop scaled by `ratio`: `deviceArea` must show a whole frame of
 // a widget of its logical size, each image pixel drawn sharp over the device pixels
@@ -43,6 +47,8 @@ bool waitForScaledField(const XServer &x, const QRect &deviceArea, qreal ratio, 
 // pace phases of its own between them. False, with what was seen in `why`, when a
 // phase does not fit the pace expected or the pace does not show in time.
 bool waitForPace(const XServer &x, const QRect &area, bool calm, QByteArray *why);
+bool waitForPace(const std::function<QImage()> &screenshot, const QRect &area, bool calm,
+                 QByteArray *why);
 
 // For a failed match's message.
 QByteArray mismatchText(const FieldOracle::Match &match);
