@@ -1,6 +1,7 @@
 // The floor for the whole process: a full-screen QOpenGLWidget drawing the same
-// textured quad as Zorvel every 40 ms, with no computation and no upload. Prints
-// the same frame log as Zorvel under ZORVEL_FRAME_LOG.
+// textured quad as Zorvel every 40 ms (FrameTexture::draw, the GL widget's own), with
+// no computation and no upload. Prints the same frame log as Zorvel under
+// ZORVEL_FRAME_LOG.
 #include "framelog.h"
 #include "frametexture.h"
 
@@ -43,18 +44,7 @@ protected:
     void paintGL() override
     {
         log.painted();
-        texture.bind();
-        glBegin(GL_QUADS);
-        glTexCoord2d(0, 1);
-        glVertex2d(-1, -1);
-        glTexCoord2d(1, 1);
-        glVertex2d(1, -1);
-        glTexCoord2d(1, 0);
-        glVertex2d(1, 1);
-        glTexCoord2d(0, 0);
-        glVertex2d(-1, 1);
-        glEnd();
-        glFlush();
+        texture.draw();
     }
 
 private:

@@ -53,6 +53,11 @@ public:
     }
 
     void run(int rows, const BandRunner::Job &job) { runner.run(count, rows, job); }
+    // The height field, built in these bands as a surface builds it.
+    void build(int w, int h, double s, double u, QVector<QVector<double>> *field)
+    {
+        buildHeightField(runner, count, w, h, s, u, field);
+    }
 
 private:
     int count;
@@ -129,15 +134,14 @@ void BM_RenderPath(benchmark::State &state)
         state.SkipWithError((std::string("this CPU has no ") + FieldKernel::pathName(path)).c_str());
         return;
     }
+    const double s = FieldKernel::scaleFor(h, 4);
+    Bands bands(threadsOf(state));
     QVector<QVector<double>> heights;
-    FieldKernel::generateHeightField(heights, w, h, FieldKernel::scaleFor(h, 4),
-                                     FieldKernel::scaleFor(w, 7));
+    bands.build(w, h, s, FieldKernel::scaleFor(w, 7), &heights);
     const QVector<QRgb> table = QtColorRamp::fieldRamp().entries();
     QImage image(w, h, QImage::Format_RGB32);
     uchar *pixels = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    const double s = FieldKernel::scaleFor(h, 4);
-    Bands bands(threadsOf(state));
     int frame = 0;
     const auto draw = [&] {
         const int phase = FieldKernel::slowedPhase(FieldKernel::waveStep(w), ++frame, 1);
@@ -176,7 +180,7 @@ void BM_RenderRowInCache(benchmark::State &state)
         return;
     }
     QVector<QVector<double>> heights;
-    FieldKernel::generateHeightField(heights, w, 1, 1.0, FieldKernel::scaleFor(w, 7));
+    Bands(1).build(w, 1, 1.0, FieldKernel::scaleFor(w, 7), &heights);
     const QVector<QRgb> table = QtColorRamp::fieldRamp().entries();
     QImage row(w, 1, QImage::Format_RGB32);
     auto *out = reinterpret_cast<QRgb *>(row.bits());

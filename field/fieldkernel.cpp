@@ -18,13 +18,6 @@ double scaleFor(int extent, int draw)
     return double(extent / (draw % 10 + 10));
 }
 
-void generateHeightField(QVector<QVector<double>> &field, int width, int height, double s,
-                         double u)
-{
-    field.resize(height);
-    generateHeightRows(field.data(), width, 0, height, s, u);
-}
-
 void generateHeightRows(QVector<double> *rows, int width, int rowStart, int rowEnd, double s,
                         double u)
 {

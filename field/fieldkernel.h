@@ -30,13 +30,10 @@ inline double heightFrom(double radial, double waves)
     return 0.125 * (radial + waves);
 }
 
-// Fills `field` with height rows of width values for the radial scale s and the scale u.
-// A zero scale drops the terms it divides, so tiny widgets still get finite values.
-void generateHeightField(QVector<QVector<double>> &field, int width, int height, double s,
-                         double u);
-
-// The same for rows [rowStart, rowEnd) of `rows` alone, each sized to `width` values:
-// disjoint ranges of one field may be filled on different threads at once.
+// Fills rows [rowStart, rowEnd) of `rows` with height rows of `width` values for the
+// radial scale s and the scale u; a zero scale drops the terms it divides, so tiny
+// widgets still get finite values. Disjoint ranges of one field may be filled on
+// different threads at once. A whole field is buildHeightField's (heightfield.h).
 void generateHeightRows(QVector<double> *rows, int width, int rowStart, int rowEnd, double s,
                         double u);
 

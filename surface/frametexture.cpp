@@ -70,10 +70,23 @@ void FrameTexture::upload(const QImage &image)
     texture->release();
 }
 
-void FrameTexture::bind()
+void FrameTexture::draw()
 {
-    if (texture)
-        texture->bind();
+    if (!texture)
+        return;
+    texture->bind();
+    // Row 0 of the image is the top of the window: GL's texture rows run upwards.
+    glBegin(GL_QUADS);
+    glTexCoord2d(0, 1);
+    glVertex2d(-1, -1);
+    glTexCoord2d(1, 1);
+    glVertex2d(1, -1);
+    glTexCoord2d(1, 0);
+    glVertex2d(1, 1);
+    glTexCoord2d(0, 0);
+    glVertex2d(-1, 1);
+    glEnd();
+    glFlush();
 }
 
 void FrameTexture::destroy()

@@ -19,7 +19,10 @@ public:
     bool allocate(const QImage &image);
     // Refills the existing storage; does nothing unless the image has its size.
     void upload(const QImage &image);
-    void bind();
+    // Draws the texture on one quad over the whole viewport, a texel a pixel where the
+    // viewport has the texture's size, and flushes; nothing without a texture. Needs
+    // GL_TEXTURE_2D enabled.
+    void draw();
     // Frees the texture; the context must still be current.
     void destroy();
 

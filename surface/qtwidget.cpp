@@ -145,18 +145,7 @@ void QtWidget::paintGL()
     // the framebuffer rounded: at a scale such as 1.2 the quad would leave a black row.
     const QSize device = size() * devicePixelRatioF();
     glViewport(0, 0, device.width(), device.height());
-    texture->bind();
-    glBegin(GL_QUADS);
-    glTexCoord2d(0, 1);
-    glVertex2d(-1, -1);
-    glTexCoord2d(1, 1);
-    glVertex2d(1, -1);
-    glTexCoord2d(1, 0);
-    glVertex2d(1, 1);
-    glTexCoord2d(0, 0);
-    glVertex2d(-1, 1);
-    glEnd();
-    glFlush();
+    texture->draw();
 }
 
 void QtWidget::slotTimer()

@@ -1,5 +1,6 @@
 #include "bandrunner.h"
 #include "fieldkernel.h"
+#include "heightfield.h"
 
 #include <QMutex>
 #include <QSet>
@@ -108,7 +109,10 @@ private slots:
         const int width = 97;
         const int height = 61;
         QVector<QVector<double>> field;
-        FieldKernel::generateHeightField(field, width, height, 9.0, 7.0);
+        {
+            BandRunner builder;
+            buildHeightField(builder, 1, width, height, 9.0, 7.0, &field);
+        }
         QVector<QRgb> table(5000);
         for (int i = 0; i < table.size(); ++i)
             table[i] = qRgb(i % 256, (i * 7) % 256, (i * 13) % 256);

@@ -49,6 +49,65 @@ private slots:
         QCOMPARE(FieldOracle::mismatches(image, FieldOracle::frame(w, h, s, u, normalFrame)), 0);
     }
 
+    // Calm motion is the same field at a slower pace, as a surface draws it: read off
+    // each calm frame, the wave's phase never steps back nor moves more than a calm
+    // frame's share of the normal step, rounded up, and every calmSlowdown-th frame is
+    // the normal frame of that fraction of the counter, up to the counter's 32-bit wrap.
+    void calmPace_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("firstFrame");
+        for (int width : {99, 152, 640, 1920, 2560})
+            for (int first : {0, 1000, 400000000, INT_MAX - 40})
+                QTest::addRow("%d wide from %d", width, first) << width << first;
+    }
+    void calmPace()
+    {
+        QFETCH(int, width);
+        QFETCH(int, firstFrame);
+        const int h = 8, probeWidth = 99;
+        const double s = 6, u = 9;
+        const int k = FieldKernel::calmSlowdown;
+        FieldAnimation calm(Motion::Calm), normal(Motion::Normal), probe(Motion::Normal);
+        // One band each: the pace is the same in any, and no pool of threads per row.
+        for (FieldAnimation *animation : {&calm, &normal, &probe})
+            animation->setThreadCount(1);
+        calm.reshape(width, h, s, u);
+        normal.reshape(width, h, s, u);
+        // 99 pixels wide the wave moves a row a frame, so the probe's frame n is the wave
+        // at phase n; its columns are the first 99 of any wider field of the same scales.
+        probe.reshape(probeWidth, h, s, u);
+        QImage calmImage(width, h, QImage::Format_RGB32);
+        QImage normalImage(width, h, QImage::Format_RGB32);
+        QImage probeImage(probeWidth, h, QImage::Format_RGB32);
+        const auto showsPhase = [&](uint phase) {
+            probe.setFrame(int(phase));
+            probe.draw(probeImage, probeWidth);
+            return FieldOracle::mismatches(calmImage.copy(0, 0, probeWidth, h), probeImage) == 0;
+        };
+        const uint d = uint(FieldKernel::waveStep(width));
+        const uint most = (d + uint(k) - 1) / uint(k);
+        const int start = firstFrame - firstFrame % k;
+        uint phase = d * uint(start / k); // the normal frame's, wrapping as it does
+        for (int c = start; c < start + 30; ++c) {
+            calm.setFrame(c);
+            calm.draw(calmImage, width);
+            uint step = 0;
+            while (step <= most && !showsPhase(phase + step))
+                ++step;
+            QVERIFY2(step <= most,
+                     qPrintable(QString("frame %1: the wave is not 0 to %2 rows past phase %3")
+                                    .arg(c).arg(most).arg(int(phase))));
+            phase += step;
+            if (c % k == 0) {
+                QCOMPARE(phase, d * uint(c / k));
+                normal.setFrame(c / k);
+                normal.draw(normalImage, width);
+                QCOMPARE(FieldOracle::mismatches(calmImage, normalImage), 0);
+            }
+        }
+    }
+
     void counterWraps()
     {
         FieldAnimation animation;

@@ -73,6 +73,15 @@ QVector<double> edgeHeights(double offset)
     return v;
 }
 
+// The height field as the surfaces build it, here on the calling thread alone.
+QVector<QVector<double>> fieldOf(int width, int height, double s, double u)
+{
+    BandRunner runner;
+    QVector<QVector<double>> field;
+    buildHeightField(runner, 1, width, height, s, u, &field);
+    return field;
+}
+
 // A frame drawing into `image` from `field`, with counter c.
 FieldKernel::Frame frameOf(QImage &image, const QVector<QVector<double>> &field,
                            const QVector<QRgb> &table, double s, int c)
@@ -127,30 +136,12 @@ private slots:
         QCOMPARE(FieldKernel::scaleFor(9, 0), 0.0);
     }
 
-    void heightField()
-    {
-        QVector<QVector<double>> f;
-        FieldKernel::generateHeightField(f, 37, 23, 2.0, 3.0);
-        QCOMPARE(f.size(), 23);
-        for (int i = 0; i < 23; ++i) {
-            QCOMPARE(f.at(i).size(), 37);
-            for (int j = 0; j < 37; ++j) {
-                QCOMPARE(f[i][j], FieldOracle::height(i, j, 2.0, 3.0));
-                QVERIFY(f[i][j] >= -0.375 && f[i][j] <= 0.375);
-            }
-        }
-        QCOMPARE(f[0][0], 0.0);
-        // Smaller sizes shrink the field in place.
-        FieldKernel::generateHeightField(f, 4, 2, 2.0, 3.0);
-        QCOMPARE(f.size(), 2);
-        QCOMPARE(f.at(1).size(), 4);
-    }
-
     // Heights filled in bands hold the formula's values bit for bit: the rows'
     // generator with every band on a thread of its own at once (the per-diagonal and
     // per-column sines, and the bands' seams, change nothing), and the field's builder
     // on a band runner (the radial sines shared across the diagonal too). Stale rows of
-    // another size come first, as a resize leaves them.
+    // another width and count come first, as a resize leaves them; the rows' generator
+    // leaves the count to its caller.
     void heightsInBandsExact_data()
     {
         QTest::addColumn<bool>("builder"); // buildHeightField, else generateHeightRows
@@ -182,11 +173,12 @@ private slots:
         QFETCH(double, s);
         QFETCH(double, u);
         QFETCH(int, bands);
-        QVector<QVector<double>> f(height, QVector<double>(width / 2 + 3, 9.0));
+        QVector<QVector<double>> f(height + 3, QVector<double>(width / 2 + 3, 9.0));
         if (builder) {
             BandRunner runner;
             buildHeightField(runner, bands, width, height, s, u, &f);
         } else {
+            f.resize(height);
             std::vector<std::unique_ptr<QThread>> threads;
             for (int k = 0; k < bands; ++k) {
                 const int start = FieldKernel::bandStart(k, height, bands);
@@ -218,8 +210,8 @@ private slots:
     void zeroScalesStayFinite()
     {
         // Widgets under ten pixels draw zero scales; nothing may become NaN or inf.
-        QVector<QVector<double>> f;
-        FieldKernel::generateHeightField(f, 9, 9, 0.0, 0.0);
+        const QVector<QVector<double>> f = fieldOf(9, 9, 0.0, 0.0);
+        QCOMPARE(f.size(), 9);
         for (const auto &row : f)
             for (double v : row)
                 QCOMPARE(v, 0.0);
@@ -254,38 +246,6 @@ private slots:
         QCOMPARE(FieldKernel::slowedPhase(20, INT_MIN, 1), 0);
     }
 
-    // Calm motion shows the same field at a slower pace: every calmSlowdown-th calm
-    // frame is a normal frame, and the phase never steps back or jumps ahead.
-    void calmPace_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("firstFrame");
-        for (int width : {99, 152, 640, 1920, 2560})
-            for (int first : {0, 1000, 400000000, INT_MAX - 40})
-                QTest::addRow("%d wide from %d", width, first) << width << first;
-    }
-    void calmPace()
-    {
-        QFETCH(int, width);
-        QFETCH(int, firstFrame);
-        using FieldKernel::Motion;
-        QCOMPARE(FieldKernel::slowdownOf(Motion::Normal), 1);
-        const int k = FieldKernel::slowdownOf(Motion::Calm);
-        QCOMPARE(k, FieldKernel::calmSlowdown);
-        QVERIFY(k > 1);
-        const int d = FieldKernel::waveStep(width);
-        for (int c = firstFrame; c < firstFrame + 30; ++c) {
-            const int calm = FieldKernel::slowedPhase(d, c, k);
-            const int next = FieldKernel::slowedPhase(d, c + 1, k);
-            // Unsigned differences: the phase wraps as the normal one does.
-            const uint step = uint(next) - uint(calm);
-            QVERIFY2(step <= uint(d + k - 1) / uint(k), QByteArray::number(step));
-            QCOMPARE(uint(FieldKernel::slowedPhase(d, c + k, k)) - uint(calm), uint(d));
-            if (c % k == 0)
-                QCOMPARE(calm, FieldKernel::slowedPhase(d, c / k, 1));
-        }
-    }
-
     // The paths that run are the ones this CPU has, and the row renderer takes the widest.
     void pathsThisCpuRuns()
     {
@@ -310,8 +270,7 @@ private slots:
         SKIP_UNLESS_RUNS(path);
         const QtColorRamp ramp = QtColorRamp::fieldRamp();
         QCOMPARE(ramp.entries(), FieldOracle::table());
-        QVector<QVector<double>> f;
-        FieldKernel::generateHeightField(f, 64, 4, 3.0, 5.0);
+        const QVector<QVector<double>> f = fieldOf(64, 4, 3.0, 5.0);
         QVector<QRgb> out(64);
         for (double o : {0.375, 0.5, 0.625, 0.4999999}) {
             for (int i = 0; i < 4; ++i) {
@@ -430,8 +389,7 @@ private slots:
         for (int sd : {10, 14, 19}) {
             for (int ud : {10, 17, 19}) {
                 const double s = FieldKernel::scaleFor(h, sd), u = FieldKernel::scaleFor(w, ud);
-                QVector<QVector<double>> field;
-                FieldKernel::generateHeightField(field, w, h, s, u);
+                const QVector<QVector<double>> field = fieldOf(w, h, s, u);
                 for (int c : {0, 1, 2, 3, 10, 77, 250, 100000, 1073741823, INT_MAX, INT_MIN, -1}) {
                     const QImage expected = FieldOracle::frame(w, h, s, u, c);
                     QImage image(w, h, QImage::Format_RGB32);
@@ -461,8 +419,7 @@ private slots:
         // here is larger than the frame, as it is while a resize has not reached the field.
         const QVector<QRgb> table = FieldOracle::table();
         const int w = 67, h = 29;
-        QVector<QVector<double>> field;
-        FieldKernel::generateHeightField(field, w, h, 2.0, 6.0);
+        const QVector<QVector<double>> field = fieldOf(w, h, 2.0, 6.0);
         QImage whole(w + 5, h + 4, QImage::Format_RGB32);
         whole.fill(0x12345678);
         FieldKernel::Frame frame = frameOf(whole, field, table, 2.0, 9);

@@ -1,36 +1,61 @@
-#include "fieldoracle.h"
 #include "qtcolorramp.h"
 
-#include <QColor>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// How far apart two colours are: their largest channel difference.
+int distance(QRgb a, QRgb b)
+{
+    return std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                     qAbs(qBlue(a) - qBlue(b))});
+}
+
+// Fifty stops a hundred entries apart: blue runs up and down across each, so every
+// entry differs from both neighbours, and red climbs stop by stop, so entries far
+// apart differ too. A lookup that lands anywhere but its entry shows.
+QtColorRamp stripes()
+{
+    QtColorRamp ramp;
+    for (int k = 0; k < 50; ++k)
+        ramp.addColor(qRgb(5 * k, 0, k % 2 ? 255 : 0));
+    ramp.buildTable();
+    return ramp;
+}
+
+} // namespace
 
 class TestColorRamp : public QObject
 {
     Q_OBJECT
 
-    QtColorRamp ramp;
+    const QtColorRamp ramp = QtColorRamp::fieldRamp();
 
 private slots:
-    void initTestCase()
-    {
-        for (QRgb c : {QColor(Qt::black).rgb(), QColor(Qt::red).rgb(), QRgb(0xffffa500),
-                       QColor(Qt::green).rgb(), QColor(Qt::blue).rgb(),
-                       QColor(Qt::darkBlue).rgb(), QRgb(0xffee82ee)})
-            ramp.addColor(c);
-        ramp.buildTable();
-    }
-
+    // Worked out by hand: the field's seven stops (black, red, orange ffa500, green,
+    // blue, dark blue 000080, violet ee82ee) lie a seventh of the table apart, entry i
+    // i * 7 / 5000 of the way, its channels blended linearly and truncated. Just past
+    // each stop its colour; between them, blends; the last segment runs back to black.
+    // Only the first entry keeps the stop's alpha.
     void tableEntries_data()
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<uint>("rgb");
-        QTest::newRow("0: first stop unchanged") << 0 << 0xff000000u;
-        QTest::newRow("357") << 357 << 0x007f0000u;
-        QTest::newRow("714") << 714 << 0x00fe0000u;
-        QTest::newRow("1250") << 1250 << 0x00ff7b00u;
-        QTest::newRow("2500") << 2500 << 0x00007f7fu;
-        QTest::newRow("3000") << 3000 << 0x000000e5u;
-        QTest::newRow("4285") << 4285 << 0x00ed81edu;
+        QTest::newRow("0: black, unblended") << 0 << 0xff000000u;
+        QTest::newRow("357: half way to red") << 357 << 0x007f0000u;
+        QTest::newRow("714: a hair before red") << 714 << 0x00fe0000u;
+        QTest::newRow("1250: three quarters from red to orange") << 1250 << 0x00ff7b00u;
+        QTest::newRow("1429: orange") << 1429 << 0x00fea500u;
+        QTest::newRow("2143: green") << 2143 << 0x0000fe00u;
+        QTest::newRow("2500: half way from green to blue") << 2500 << 0x00007f7fu;
+        QTest::newRow("2858: blue") << 2858 << 0x000000feu;
+        QTest::newRow("3000: a fifth of the way to dark blue") << 3000 << 0x000000e5u;
+        QTest::newRow("3572: dark blue") << 3572 << 0x00000080u;
+        QTest::newRow("3647: a tenth of the way to violet") << 3647 << 0x00190d8bu;
+        QTest::newRow("4286: violet") << 4286 << 0x00ed81edu;
+        QTest::newRow("4999: all but back at black") << 4999 << 0x00000000u;
     }
     void tableEntries()
     {
@@ -40,21 +65,16 @@ private slots:
         QCOMPARE(uint(ramp.entries().at(index)), rgb);
     }
 
-    void tableMatchesPlainEvaluation()
+    // Read cyclically, as the renderer folds its sums, the table has no seam: each entry
+    // and the next, the last and the first among them, are at most one apart in every
+    // channel. A last segment that ends anywhere but the first stop, a table that runs
+    // past the stops or a blend factor outside [0, 1] would jump.
+    void noSeam()
     {
-        QCOMPARE(ramp.entries(), FieldOracle::table());
-    }
-
-    void lastSegmentRunsBackToFirstStop()
-    {
-        // The last segment blends the last stop toward the first, so reading the
-        // table cyclically has no seam and never reads past the stops.
-        const QRgb last = ramp.entries().at(4286);
-        QVERIFY(qAbs(qRed(last) - 0xee) <= 1 && qAbs(qBlue(last) - 0xee) <= 1);
-        const QRgb end = ramp.entries().at(4999);
-        QVERIFY(qRed(end) <= 2 && qGreen(end) <= 1 && qBlue(end) <= 2);
-        const QRgb nearOne = ramp.colorAt(std::nextafter(1.0, 0.0));
-        QVERIFY(qRed(nearOne) <= 1 && qGreen(nearOne) <= 1 && qBlue(nearOne) <= 1);
+        const QVector<QRgb> &t = ramp.entries();
+        for (int i = 0; i < t.size(); ++i)
+            QVERIFY2(distance(t[i], t[(i + 1) % t.size()]) <= 1,
+                     qPrintable(QString("entries %1 and the next").arg(i)));
     }
 
     void lookup_data()
@@ -65,18 +85,25 @@ private slots:
         QTest::newRow("5000") << 5000 << 0;
         QTest::newRow("10000") << 10000 << 0;
         QTest::newRow("4999") << 4999 << 4999;
+        QTest::newRow("7500") << 7500 << 2500;
         QTest::newRow("9999") << 9999 << 4999;
         QTest::newRow("-1") << -1 << 4999;
+        QTest::newRow("-2500") << -2500 << 2500;
         QTest::newRow("-5000") << -5000 << 0;
         QTest::newRow("-5001 stays inside") << -5001 << 4999;
-        QTest::newRow("INT_MIN stays inside") << INT_MIN << (INT_MIN % 5000 + 5000);
-        QTest::newRow("INT_MAX") << INT_MAX << (INT_MAX % 5000);
+        // -2147483648 is -429497 * 5000 + 1352, and 2147483647 is 429496 * 5000 + 3647.
+        QTest::newRow("INT_MIN stays inside") << INT_MIN << 1352;
+        QTest::newRow("INT_MAX") << INT_MAX << 3647;
     }
     void lookup()
     {
         QFETCH(int, value);
         QFETCH(int, index);
-        QCOMPARE(ramp.lookup(value), ramp.entries().at(index));
+        const QtColorRamp striped = stripes();
+        const QVector<QRgb> &t = striped.entries();
+        QVERIFY(t.at(index) != t.at((index + 1) % 5000));
+        QVERIFY(t.at(index) != t.at((index + 4999) % 5000));
+        QCOMPARE(striped.lookup(value), t.at(index));
     }
 
     void colorAtEnds_data()
@@ -85,6 +112,7 @@ private slots:
         QTest::addColumn<uint>("rgb");
         QTest::newRow("0") << 0.0 << 0xff000000u;
         QTest::newRow("-0.5") << -0.5 << 0xff000000u;
+        QTest::newRow("a hair below 1: the first stop again") << std::nextafter(1.0, 0.0) << 0u;
         QTest::newRow("1") << 1.0 << 0xffee82eeu;
         QTest::newRow("2") << 2.0 << 0xffee82eeu;
     }
