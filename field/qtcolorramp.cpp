@@ -60,6 +60,8 @@ QRgb QtColorRamp::blend(QRgb a, QRgb b, double f)
     auto channel = [f](int ca, int cb) {
         return int((1.0 - f) * ca + f * cb) & 0xff;
     };
-    return QRgb(channel(qRed(a), qRed(b)) << 16 | channel(qGreen(a), qGreen(b)) << 8
-                | channel(qBlue(a), qBlue(b)));
+    // Opaque, as an RGB32 image's words must be: a compositor that reads the alpha
+    // byte (Wayland's do) would show what lies behind a pixel of alpha 0.
+    return QRgb(0xff000000u | channel(qRed(a), qRed(b)) << 16
+                | channel(qGreen(a), qGreen(b)) << 8 | channel(qBlue(a), qBlue(b)));
 }

@@ -174,13 +174,9 @@ private slots:
                          preview->size());
         const QString output = session.outputs().value(0).name;
         FieldOracle::Match match;
-        // The field's words carry no alpha (0x00 in blended entries), and Qt's Wayland
-        // buffers keep the alpha byte: the compositor adds what lies behind the
-        // window to every such pixel. Full screen hides it, over sway's black.
-        // While that lasts, a few seconds of screenshots of the shown dialog tell.
+        // Qt's Wayland buffers keep the alpha byte, which the compositor blends with
+        // what lies behind the window: the field's words must be opaque.
         FieldSearch search;
-        search.timeoutMs = 6000;
-        QEXPECT_FAIL("", "the field is see-through on Wayland: its pixels keep alpha 0", Abort);
         QVERIFY2(waitForField([&] { return session.screenshot(output); }, area, &match, search),
                  mismatchText(match) + QByteArray(" in the preview's place, ")
                      + QByteArray::number(area.x()) + "," + QByteArray::number(area.y()) + " "

@@ -38,24 +38,24 @@ private slots:
     // blue, dark blue 000080, violet ee82ee) lie a seventh of the table apart, entry i
     // i * 7 / 5000 of the way, its channels blended linearly and truncated. Just past
     // each stop its colour; between them, blends; the last segment runs back to black.
-    // Only the first entry keeps the stop's alpha.
+    // Every entry is opaque.
     void tableEntries_data()
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<uint>("rgb");
         QTest::newRow("0: black, unblended") << 0 << 0xff000000u;
-        QTest::newRow("357: half way to red") << 357 << 0x007f0000u;
-        QTest::newRow("714: a hair before red") << 714 << 0x00fe0000u;
-        QTest::newRow("1250: three quarters from red to orange") << 1250 << 0x00ff7b00u;
-        QTest::newRow("1429: orange") << 1429 << 0x00fea500u;
-        QTest::newRow("2143: green") << 2143 << 0x0000fe00u;
-        QTest::newRow("2500: half way from green to blue") << 2500 << 0x00007f7fu;
-        QTest::newRow("2858: blue") << 2858 << 0x000000feu;
-        QTest::newRow("3000: a fifth of the way to dark blue") << 3000 << 0x000000e5u;
-        QTest::newRow("3572: dark blue") << 3572 << 0x00000080u;
-        QTest::newRow("3647: a tenth of the way to violet") << 3647 << 0x00190d8bu;
-        QTest::newRow("4286: violet") << 4286 << 0x00ed81edu;
-        QTest::newRow("4999: all but back at black") << 4999 << 0x00000000u;
+        QTest::newRow("357: half way to red") << 357 << 0xff7f0000u;
+        QTest::newRow("714: a hair before red") << 714 << 0xfffe0000u;
+        QTest::newRow("1250: three quarters from red to orange") << 1250 << 0xffff7b00u;
+        QTest::newRow("1429: orange") << 1429 << 0xfffea500u;
+        QTest::newRow("2143: green") << 2143 << 0xff00fe00u;
+        QTest::newRow("2500: half way from green to blue") << 2500 << 0xff007f7fu;
+        QTest::newRow("2858: blue") << 2858 << 0xff0000feu;
+        QTest::newRow("3000: a fifth of the way to dark blue") << 3000 << 0xff0000e5u;
+        QTest::newRow("3572: dark blue") << 3572 << 0xff000080u;
+        QTest::newRow("3647: a tenth of the way to violet") << 3647 << 0xff190d8bu;
+        QTest::newRow("4286: violet") << 4286 << 0xffed81edu;
+        QTest::newRow("4999: all but back at black") << 4999 << 0xff000000u;
     }
     void tableEntries()
     {
@@ -112,7 +112,7 @@ private slots:
         QTest::addColumn<uint>("rgb");
         QTest::newRow("0") << 0.0 << 0xff000000u;
         QTest::newRow("-0.5") << -0.5 << 0xff000000u;
-        QTest::newRow("a hair below 1: the first stop again") << std::nextafter(1.0, 0.0) << 0u;
+        QTest::newRow("a hair below 1: the first stop again") << std::nextafter(1.0, 0.0) << 0xff000000u;
         QTest::newRow("1") << 1.0 << 0xffee82eeu;
         QTest::newRow("2") << 2.0 << 0xffee82eeu;
     }
@@ -125,9 +125,9 @@ private slots:
 
     void blend()
     {
-        QCOMPARE(uint(QtColorRamp::blend(0xff000000, 0xffff0000, 0.5)), 0x007f0000u);
-        QCOMPARE(uint(QtColorRamp::blend(0xff102030, 0xff102030, 0.25)), 0x00102030u);
-        QCOMPARE(uint(QtColorRamp::blend(0xffffffff, 0xff000000, 0.0)), 0x00ffffffu);
+        QCOMPARE(uint(QtColorRamp::blend(0xff000000, 0xffff0000, 0.5)), 0xff7f0000u);
+        QCOMPARE(uint(QtColorRamp::blend(0xff102030, 0xff102030, 0.25)), 0xff102030u);
+        QCOMPARE(uint(QtColorRamp::blend(0xffffffff, 0xff000000, 0.0)), 0xffffffffu);
     }
 };
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-// No table entry has this alpha byte (they have 0x00 or 0xff).
+// No table entry has this alpha byte (all have 0xff).
 constexpr quint32 canary = 0x5a5a5a5au;
 constexpr int fenceWords = 64;
 

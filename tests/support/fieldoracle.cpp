@@ -21,7 +21,7 @@ QRgb mix(QRgb a, QRgb b, double f)
     const int r = int((1.0 - f) * qRed(a) + f * qRed(b)) & 0xff;
     const int g = int((1.0 - f) * qGreen(a) + f * qGreen(b)) & 0xff;
     const int bl = int((1.0 - f) * qBlue(a) + f * qBlue(b)) & 0xff;
-    return QRgb(r << 16 | g << 8 | bl);
+    return QRgb(0xff000000u | r << 16 | g << 8 | bl);
 }
 
 double offsetAtPhase(int i, double s, int p)

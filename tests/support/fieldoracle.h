@@ -19,9 +19,8 @@ double height(int i, int j, double s, double u);
 // The frame for widget size w x h, scales s and u, frame counter c.
 QImage frame(int w, int h, double s, double u, int c);
 
-// Pixels are compared by colour alone. The alpha byte carries no colour: blended table
-// entries have 0x00 there and the stops 0xff, and an RGB32 image, a screenshot or a
-// grabbed framebuffer each report it in their own way.
+// Pixels are compared by colour alone. The alpha byte carries no colour, and an RGB32
+// image, a screenshot or a grabbed framebuffer each report it in their own way.
 bool sameColour(QRgb a, QRgb b);
 
 // Pixels whose colours differ between two images of one size; -1 for different sizes.
