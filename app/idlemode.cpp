@@ -68,6 +68,10 @@ public:
             if (error == QProcess::FailedToStart)
                 std::fprintf(stderr, "Zorvel: full screen could not start\n");
         });
+        connect(&fullScreen, &QProcess::started, this,
+                [this] { IdleSignal::endTogether(fullScreen.processId()); });
+        connect(&fullScreen, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+                [] { IdleSignal::endTogether(0); });
     }
 
     // Starts full screen unless it shows already.
@@ -84,6 +88,7 @@ public:
     ~Showing() override
     {
         // The session is going: so does its full screen.
+        IdleSignal::endTogether(0);
         if (fullScreen.state() != QProcess::NotRunning) {
             fullScreen.terminate();
             fullScreen.waitForFinished(2000);

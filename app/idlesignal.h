@@ -20,6 +20,11 @@ public:
     static std::unique_ptr<IdleSignal> forSession(quint32 milliseconds, QString *how,
                                                   QString *none, bool *elsewhere);
 
+    // A signal that ends this process (the session's end: SIGTERM, SIGHUP, SIGINT)
+    // ends `child` too, so that no full screen outlives the process that started it;
+    // 0 forgets it.
+    static void endTogether(qint64 child);
+
 signals:
     // The idle time has passed without input; once per idle period.
     void idled();

@@ -7,10 +7,23 @@
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QSocketNotifier>
+#include <csignal>
 #include <cstring>
+#include <sys/types.h>
 #include <wayland-client.h>
 
 namespace {
+
+volatile std::sig_atomic_t together = 0;
+
+// Async-signal-safe: a kill, then the signal's own default action.
+void endBoth(int signal)
+{
+    if (together > 0)
+        ::kill(pid_t(together), SIGTERM);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
 // The compositor's idle protocols, on a connection of our own: the waiting process
 // has no window and no toolkit platform. ext-idle-notify-v1 where the compositor
@@ -183,6 +196,20 @@ private:
 };
 
 } // namespace
+
+void IdleSignal::endTogether(qint64 child)
+{
+    together = std::sig_atomic_t(child);
+    static const bool installed = [] {
+        struct sigaction action = {};
+        action.sa_handler = endBoth;
+        sigemptyset(&action.sa_mask);
+        for (int signal : {SIGTERM, SIGHUP, SIGINT})
+            sigaction(signal, &action, nullptr);
+        return true;
+    }();
+    Q_UNUSED(installed)
+}
 
 std::unique_ptr<IdleSignal> IdleSignal::forSession(quint32 milliseconds, QString *how,
                                                    QString *none, bool *elsewhere)

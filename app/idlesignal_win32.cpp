@@ -7,3 +7,5 @@ std::unique_ptr<IdleSignal> IdleSignal::forSession(quint32, QString *, QString *
     *none = QStringLiteral("Windows starts its screen saver itself (the Screen Saver settings)");
     return nullptr;
 }
+
+void IdleSignal::endTogether(qint64) {}

@@ -1,6 +1,6 @@
 // The real Zorvel.scr in a Wayland session (a headless sway with two outputs of
 // different sizes): full screen on every output, its endings, calm motion, the
-// settings dialog, and the modes that need an X11 host window.
+// settings dialog, the modes that need an X11 host window, and the idle mode.
 #include "dialogtwins.h"
 #include "fieldonscreen.h"
 #include "surfacecolumn.h"
@@ -221,6 +221,69 @@ private slots:
         const QStringList ours = zorvel.errorOutput().split('\n').filter(QRegularExpression("^Zorvel: "));
         QCOMPARE(ours.size(), 1);
         QVERIFY2(ours.first().contains("names no window to draw in"), qPrintable(ours.first()));
+    }
+
+    // The idle mode: nothing shows before the idle time; then full screen on every
+    // output, exactly; one key ends it, the waiting goes on, and the next idle period
+    // brings it back. sway 1.7 gives the idle signal through KDE's protocol, later
+    // ones through ext-idle-notify-v1.
+    void idleModeStartsOnIdleAndAgainAfterAKey_data() { addSurfaceColumn(); }
+    void idleModeStartsOnIdleAndAgainAfterAKey()
+    {
+        QFETCH(SurfaceChoice::Surface, surface);
+        WaylandSession session;
+        QVERIFY(startSession(session, twoOutputs));
+        QProcessEnvironment extra;
+        extra.insert("ZORVEL_FRAME_LOG", "1");
+        ZorvelProcess waiting(onSurface(session, surface, extra), ZORVEL_EXE, {"--idle=0.1"});
+        QVERIFY(waiting.started());
+        QVERIFY2(QTest::qWaitFor([&] { return waiting.errorOutput().contains("idle mode waits 6000 ms"); },
+                                 10000),
+                 qPrintable(waiting.errorOutput()));
+        // Well before the 6 s, nothing of ours is there.
+        QTest::qWait(2000);
+        QVERIFY2(session.windows("Zorvel").isEmpty(), qPrintable(waiting.errorOutput()));
+        for (int period = 0; period < 2; ++period) {
+            QByteArray why;
+            QVERIFY2(everyOutputShowsTheField(session, &why), why + "\n" + waiting.errorOutput().toUtf8());
+            QCOMPARE(session.windows("Zorvel").size(), twoOutputs.size());
+            QCOMPARE(session.run("wtype", {"-k", "Escape"}), 0);
+            QVERIFY2(QTest::qWaitFor([&] { return session.windows("Zorvel").isEmpty(); }, 5000),
+                     qPrintable(waiting.errorOutput()));
+            QVERIFY(waiting.running());
+        }
+        QVERIFY(!waiting.errorOutput().contains("Zorvel: "));
+    }
+
+    // Whatever holds the compositor's idle inhibitor (here sway's own, on a window)
+    // keeps the idle mode away; once it lets go, the idle time runs and full screen
+    // comes.
+    void idleModeKeepsAwayWhileInhibited_data() { addSurfaceColumn(); }
+    void idleModeKeepsAwayWhileInhibited()
+    {
+        QFETCH(SurfaceChoice::Surface, surface);
+        WaylandSession session;
+        QVERIFY(startSession(session, {QSize(640, 480)}));
+        // A window to hold the inhibitor: the settings dialog, another program.
+        ZorvelProcess dialog(onSurface(session, surface), ZORVEL_EXE, {"/c"});
+        QVERIFY(dialog.started());
+        QVERIFY(QTest::qWaitFor([&] { return session.windows("Zorvel").size() == 1; }, 20000));
+        QCOMPARE(session.swaymsg({"[title=\"^Settings$\"]", "inhibit_idle", "open"}), 0);
+        QProcessEnvironment extra;
+        extra.insert("ZORVEL_FRAME_LOG", "1");
+        ZorvelProcess waiting(onSurface(session, surface, extra), ZORVEL_EXE, {"--idle", "0.05"});
+        QVERIFY(waiting.started());
+        QVERIFY(QTest::qWaitFor([&] { return waiting.errorOutput().contains("idle mode waits 3000 ms"); },
+                                10000));
+        // Three idle times and more.
+        QTest::qWait(10000);
+        QCOMPARE(session.windows("Zorvel").size(), 1);
+        QVERIFY(!waiting.errorOutput().contains("first frame"));
+        QCOMPARE(session.swaymsg({"[title=\"^Settings$\"]", "inhibit_idle", "none"}), 0);
+        QVERIFY2(QTest::qWaitFor([&] { return session.windows("Zorvel").size() == 2; }, 15000),
+                 qPrintable(waiting.errorOutput()));
+        QVERIFY2(QTest::qWaitFor([&] { return waiting.errorOutput().contains("first frame"); }, 10000),
+                 qPrintable(waiting.errorOutput()));
     }
 };
 
