@@ -3,6 +3,7 @@
 // settings dialog, the modes that need an X11 host window, and the idle mode.
 #include "dialogtwins.h"
 #include "fieldonscreen.h"
+#include "gnomesession.h"
 #include "surfacecolumn.h"
 #include "testshots.h"
 #include "waylandsession.h"
@@ -14,6 +15,24 @@
 namespace {
 
 const QVector<QSize> twoOutputs = {QSize(1280, 720), QSize(1024, 768)};
+
+// The processes whose parent is `pid`.
+QVector<qint64> childrenOf(qint64 pid)
+{
+    QVector<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...: the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after.at(1).toLongLong() == pid)
+            found << entry.toLongLong();
+    }
+    return found;
+}
 
 QProcessEnvironment onSurface(const WaylandSession &session, SurfaceChoice::Surface surface,
                               const QProcessEnvironment &extra = QProcessEnvironment())
@@ -284,6 +303,53 @@ private slots:
                  qPrintable(waiting.errorOutput()));
         QVERIFY2(QTest::qWaitFor([&] { return waiting.errorOutput().contains("first frame"); }, 10000),
                  qPrintable(waiting.errorOutput()));
+    }
+
+    // GNOME's compositor gives the idle signal on its session bus: full screen after
+    // the idle time, a button or a movement (through Mutter's remote-desktop input)
+    // ends it, and the next idle period brings it back. Mutter alone offers no
+    // screenshot (that is GNOME Shell's, or a PipeWire screencast), so the frames drawn
+    // tell instead; and keys sent that way reach no window of a headless mutter 43.
+    void idleModeFollowsGnomesIdleMonitor_data() { addSurfaceColumn(); }
+    void idleModeFollowsGnomesIdleMonitor()
+    {
+        QFETCH(SurfaceChoice::Surface, surface);
+        QString missing;
+        QVERIFY2(GnomeSession::available(&missing), qPrintable(missing));
+        GnomeSession session;
+        QString why;
+        QVERIFY2(session.start(QSize(640, 480), &why), qPrintable(why));
+        QProcessEnvironment env = session.environment();
+        const QProcessEnvironment variables = surfaceVariables(surface);
+        for (const QString &name : variables.keys())
+            env.insert(name, variables.value(name));
+        env.insert("ZORVEL_FRAME_LOG", "1");
+        ZorvelProcess waiting(env, ZORVEL_EXE, {"--idle=0.05"});
+        QVERIFY(waiting.started());
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return waiting.errorOutput().contains(
+                             "idle mode waits 3000 ms for org.gnome.Mutter.IdleMonitor");
+                     },
+                     10000),
+                 qPrintable(waiting.errorOutput()));
+        for (int period = 1; period <= 2; ++period) {
+            QVERIFY2(QTest::qWaitFor([&] { return !childrenOf(waiting.pid()).isEmpty(); }, 15000),
+                     qPrintable(waiting.errorOutput()));
+            QVERIFY2(QTest::qWaitFor([&] { return waiting.errorOutput().count("first frame") == period; }, 15000),
+                     qPrintable(waiting.errorOutput()));
+            // A button once the pointer is over the window; then a movement alone.
+            for (int k = 0; k < (period == 1 ? 3 : 40) && !childrenOf(waiting.pid()).isEmpty(); ++k) {
+                QVERIFY(session.move(5, 3));
+                QTest::qWait(50);
+            }
+            if (period == 1)
+                QVERIFY(session.click());
+            QVERIFY2(QTest::qWaitFor([&] { return childrenOf(waiting.pid()).isEmpty(); }, 5000),
+                     qPrintable(waiting.errorOutput()));
+            QVERIFY(waiting.running());
+        }
+        QVERIFY(!waiting.errorOutput().contains("Zorvel: "));
     }
 };
 
