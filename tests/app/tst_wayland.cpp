@@ -174,13 +174,17 @@ private slots:
                          preview->size());
         const QString output = session.outputs().value(0).name;
         FieldOracle::Match match;
-        // The field's words carry no alpha (0x00 in blended entries), and Qt's Wayland
-        // buffers keep the alpha byte: the compositor adds what lies behind the
-        // window to every such pixel. Full screen hides it, over sway's black.
-        // While that lasts, a few seconds of screenshots of the shown dialog tell.
         FieldSearch search;
+#if QT_VERSION < QT_VERSION_CHECK(5, 15, 15)                                                       \
+    || (QT_VERSION >= QT_VERSION_CHECK(6, 0, 0) && QT_VERSION < QT_VERSION_CHECK(6, 8, 0))
+        // The field's words carry no alpha (0x00 in blended entries), and Debian 12's
+        // Qt (5.15.8, 6.4) hands them to sway 1.7 in buffers that keep the alpha
+        // byte: the compositor adds what lies behind the window to each such pixel.
+        // Full screen hides it, over sway's black. Debian 13's Qt and sway show the
+        // preview exactly. A few seconds of screenshots of the shown dialog tell.
         search.timeoutMs = 6000;
-        QEXPECT_FAIL("", "the field is see-through on Wayland: its pixels keep alpha 0", Abort);
+        QEXPECT_FAIL("", "the field is see-through here: its pixels keep alpha 0", Continue);
+#endif
         QVERIFY2(waitForField([&] { return session.screenshot(output); }, area, &match, search),
                  mismatchText(match) + QByteArray(" in the preview's place, ")
                      + QByteArray::number(area.x()) + "," + QByteArray::number(area.y()) + " "
