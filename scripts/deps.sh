@@ -11,6 +11,8 @@
 #   windows   the cross build of the Windows program and of its static Qt
 #   wine      the Windows program's tests under Wine
 #   hosts     the screen-saver daemons that the real-host test runs the package under
+#   wayland   headless sway and mutter for the Wayland tests, their screenshots and input, and
+#             Qt's Wayland platform (Qt 5, or Qt 6 when ZORVEL_QT=6)
 #   msi       the Windows installer (packaging/msi.sh)
 #   sign      Authenticode signatures (packaging/sign.sh)
 #   release   a release (scripts/release.sh): msi and sign, the archives
@@ -61,6 +63,8 @@ add() {
       wine) pkgs+=(wine64 icoutils) ;;
       hosts) pkgs+=(passwd xscreensaver xscreensaver-gl mate-screensaver
                     dbus dbus-x11 libglib2.0-bin dconf-gsettings-backend dconf-service) ;;
+      wayland) pkgs+=(sway grim wtype libwayland-dev mutter dbus-daemon)
+               if [ "${ZORVEL_QT:-5}" = 6 ]; then pkgs+=(qt6-wayland); else pkgs+=(qtwayland5); fi ;;
       msi) pkgs+=(wixl msitools faketime gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64) ;;
       sign) pkgs+=(osslsigncode) ;;
       release) add msi sign; pkgs+=(git zip strip-nondeterminism) ;;

@@ -55,7 +55,7 @@ if [ "$mode" = --debian13 ]; then
 elif [ "$mode" = --qt ]; then
   export ZORVEL_QT=$qt
   build=${ZORVEL_BUILD_DIR:-$root/build-qt$qt}
-  bash "$root/scripts/deps.sh" build run test
+  bash "$root/scripts/deps.sh" build run test wayland
   ZORVEL_BUILD_DIR=$build bash "$root/scripts/build.sh" -DZORVEL_BUILD_BENCH=OFF
   # What a user of either Qt meets; Wine, the release and the long runs stay with
   # the main build.
@@ -63,7 +63,7 @@ elif [ "$mode" = --qt ]; then
 elif [ "$mode" = --sanitize ]; then
   build=${ZORVEL_BUILD_DIR:-$root/build-asan}
   # release: the tools of release.sh, which release_standins runs in every build.
-  bash "$root/scripts/deps.sh" build run test release
+  bash "$root/scripts/deps.sh" build run test wayland release
   # Read by CMake on the first configuration only; clang also builds the fuzz target.
   if command -v clang++ >/dev/null; then export CXX=${CXX:-clang++}; fi
   ZORVEL_BUILD_DIR=$build bash "$root/scripts/build.sh" \
@@ -109,7 +109,7 @@ else
   build=${ZORVEL_BUILD_DIR:-$root/build}
   # tst_hosts builds the Debian package and runs it under the real daemons;
   # release_standins runs release.sh, whose tools it needs.
-  groups=(build run test package hosts release)
+  groups=(build run test wayland package hosts release)
   # The Windows program too, which the suite then runs under Wine; its toolkit is
   # built once into a cache (ZORVEL_WINDOWS=0 leaves the Windows leg out).
   if [ "${ZORVEL_WINDOWS:-1}" != 0 ]; then groups+=(windows wine); fi

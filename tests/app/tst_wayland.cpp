@@ -84,8 +84,9 @@ private slots:
     void initTestCase()
     {
         QString missing;
-        if (!WaylandSession::available(&missing))
-            QSKIP(qPrintable("no Wayland session here: " + missing + " (scripts/deps.sh wayland)"));
+        // scripts/test.sh installs them (deps.sh wayland): one missing is a fault here.
+        QVERIFY2(WaylandSession::available(&missing) && GnomeSession::available(&missing),
+                 qPrintable("no " + missing + " for the Wayland sessions (scripts/deps.sh wayland)"));
         twins = std::make_unique<DialogTwins>();
         QVERIFY(twins->exposed);
     }
@@ -314,8 +315,6 @@ private slots:
     void idleModeFollowsGnomesIdleMonitor()
     {
         QFETCH(SurfaceChoice::Surface, surface);
-        QString missing;
-        QVERIFY2(GnomeSession::available(&missing), qPrintable(missing));
         GnomeSession session;
         QString why;
         QVERIFY2(session.start(QSize(640, 480), &why), qPrintable(why));

@@ -91,6 +91,10 @@ int main()
     }
     wl_proxy_marshal(pointer, 8);
     wl_proxy_destroy(pointer);
+    wl_proxy_marshal(globals.manager, 1);
+    wl_proxy_destroy(globals.manager);
+    wl_seat_destroy(globals.seat);
+    wl_registry_destroy(registry);
     wl_display_roundtrip(display);
     wl_display_disconnect(display);
     return 0;
