@@ -104,6 +104,10 @@ int main(int argc, char *argv[])
         return IdleMode::run(argc, argv, idle);
 
     AutolaunchGuard busGuard;
+    // Full screen ends on the twelfth motion of the pointer: every motion the window
+    // system reports must count, also where a busy machine hands several over at once,
+    // which the toolkit would merge into one.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QApplication application(argc, argv);
     FrameLog::startStep("toolkit started");
     busGuard.release();

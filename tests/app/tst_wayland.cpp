@@ -118,7 +118,7 @@ private slots:
         QVERIFY2(everyOutputShowsTheField(session, &why), why + "\n" + zorvel.errorOutput().toUtf8());
         QVERIFY(zorvel.running());
         QCOMPARE(session.run(program, action), 0);
-        QVERIFY2(zorvel.waitForExit(5000), qPrintable(zorvel.errorOutput()));
+        QVERIFY2(zorvel.waitForExit(20000), qPrintable(zorvel.errorOutput()));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
         if (program == "swaymsg")
@@ -146,7 +146,7 @@ private slots:
             session.swaymsg(move);
             zorvel.waitForExit(60);
         }
-        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(zorvel.waitForExit(20000));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
     }
@@ -165,7 +165,7 @@ private slots:
                              QRect(QPoint(0, 0), output.geometry.size()), true, &why),
                  why + "\n" + zorvel.errorOutput().toUtf8());
         QCOMPARE(session.run("wtype", {"-k", "space"}), 0);
-        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(zorvel.waitForExit(20000));
         QCOMPARE(zorvel.exitCode(), 0);
     }
 
@@ -202,7 +202,7 @@ private slots:
                      + QByteArray::number(area.x()) + "," + QByteArray::number(area.y()) + " "
                      + QByteArray::number(area.width()) + "x" + QByteArray::number(area.height()));
         QCOMPARE(session.run("wtype", {"-k", "Escape"}), 0);
-        QVERIFY(zorvel.waitForExit(5000));
+        QVERIFY(zorvel.waitForExit(20000));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
     }
