@@ -139,7 +139,9 @@ private:
 
 // GNOME's compositor offers neither protocol; its idle monitor on the session bus
 // says the same. An idle watch fires once per idle period, and the user-active watch
-// that follows it once the user is back.
+// that follows it once the user is back. GNOME keeps its inhibitors (a video playing,
+// through the portal) in the session manager, which the idle monitor does not ask:
+// asked here, and again as an inhibitor goes.
 class MutterIdle : public IdleSignal
 {
     Q_OBJECT
@@ -156,6 +158,8 @@ public:
         if (!bus.connect(service(), path(), interface(), QStringLiteral("WatchFired"), made.get(),
                          SLOT(slotFired(uint))))
             return nullptr;
+        bus.connect(sessionService(), sessionPath(), sessionService(), QStringLiteral("InhibitorRemoved"),
+                    made.get(), SLOT(slotMayShow()));
         const QDBusReply<uint> idle =
             made->monitor.call(QStringLiteral("AddIdleWatch"), quint64(milliseconds));
         if (!idle.isValid())
@@ -171,13 +175,20 @@ private slots:
             // Asked for now, so that it fires on the input that ends this idle period.
             const QDBusReply<uint> active = monitor.call(QStringLiteral("AddUserActiveWatch"));
             activeWatch = active.isValid() ? active.value() : 0;
-            if (!waiting)
-                return;
-            waiting = false;
-            emit idled();
+            idle = true;
+            slotMayShow();
         } else if (watch == activeWatch) {
-            waiting = true;
+            idle = false;
+            shown = false;
         }
+    }
+
+    void slotMayShow()
+    {
+        if (!idle || shown || inhibited())
+            return;
+        shown = true;
+        emit idled();
     }
 
 private:
@@ -188,11 +199,25 @@ private:
     static QString service() { return QStringLiteral("org.gnome.Mutter.IdleMonitor"); }
     static QString path() { return QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"); }
     static QString interface() { return QStringLiteral("org.gnome.Mutter.IdleMonitor"); }
+    static QString sessionService() { return QStringLiteral("org.gnome.SessionManager"); }
+    static QString sessionPath() { return QStringLiteral("/org/gnome/SessionManager"); }
+
+    // Whether something holds off the session's idleness (gnome-session's flag 8);
+    // without a session manager nothing does.
+    bool inhibited()
+    {
+        QDBusMessage ask = QDBusMessage::createMethodCall(sessionService(), sessionPath(),
+                                                          sessionService(), QStringLiteral("IsInhibited"));
+        ask << 8u;
+        const QDBusReply<bool> held = monitor.connection().call(ask);
+        return held.isValid() && held.value();
+    }
 
     QDBusInterface monitor;
     uint idleWatch = 0;
     uint activeWatch = 0;
-    bool waiting = true;
+    bool idle = false;  // the idle watch fired, and no input came since
+    bool shown = false; // full screen was asked for in this idle period
 };
 
 } // namespace

@@ -10,11 +10,31 @@
 #include "zorvelprobe.h"
 #include "zorvelprocess.h"
 
+#include <QDBusConnection>
+#include <QDBusObjectPath>
 #include <QtTest>
 
 namespace {
 
 const QVector<QSize> twoOutputs = {QSize(1280, 720), QSize(1024, 768)};
+
+// gnome-session as far as the idle mode asks it: whether something inhibits the
+// session's idleness (flag 8), and the signal that an inhibitor went. gnome-session
+// itself wants a whole GNOME session, which does not run headless here.
+class SessionManagerStandIn : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.SessionManager")
+
+public:
+    bool idleInhibited = true;
+
+public slots:
+    bool IsInhibited(uint flags) const { return (flags & 8u) && idleInhibited; }
+
+signals:
+    void InhibitorRemoved(const QDBusObjectPath &inhibitor);
+};
 
 // The processes whose parent is `pid`.
 QVector<qint64> childrenOf(qint64 pid)
@@ -349,6 +369,40 @@ private slots:
             QVERIFY(waiting.running());
         }
         QVERIFY(!waiting.errorOutput().contains("Zorvel: "));
+    }
+
+    // GNOME keeps its inhibitors in the session manager: while one holds off idleness,
+    // the idle monitor's watch fires and full screen still keeps away; once it goes
+    // and the session is still idle, full screen comes.
+    void idleModeKeepsAwayWhileGnomeInhibits_data() { addSurfaceColumn(); }
+    void idleModeKeepsAwayWhileGnomeInhibits()
+    {
+        QFETCH(SurfaceChoice::Surface, surface);
+        GnomeSession session;
+        QString why;
+        QVERIFY2(session.start(QSize(640, 480), &why), qPrintable(why));
+        SessionManagerStandIn manager;
+        QVERIFY(session.bus().registerService("org.gnome.SessionManager"));
+        QVERIFY(session.bus().registerObject("/org/gnome/SessionManager", &manager,
+                                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+        QProcessEnvironment env = session.environment();
+        const QProcessEnvironment variables = surfaceVariables(surface);
+        for (const QString &name : variables.keys())
+            env.insert(name, variables.value(name));
+        env.insert("ZORVEL_FRAME_LOG", "1");
+        ZorvelProcess waiting(env, ZORVEL_EXE, {"--idle=0.05"});
+        QVERIFY(waiting.started());
+        QVERIFY2(QTest::qWaitFor([&] { return waiting.errorOutput().contains("idle mode waits 3000 ms"); },
+                                 10000),
+                 qPrintable(waiting.errorOutput()));
+        // Three idle times and more.
+        QTest::qWait(10000);
+        QVERIFY2(childrenOf(waiting.pid()).isEmpty(), qPrintable(waiting.errorOutput()));
+        manager.idleInhibited = false;
+        emit manager.InhibitorRemoved(QDBusObjectPath("/org/gnome/SessionManager/Inhibitor1"));
+        QVERIFY2(QTest::qWaitFor([&] { return waiting.errorOutput().contains("first frame"); }, 15000),
+                 qPrintable(waiting.errorOutput()));
+        QVERIFY(!childrenOf(waiting.pid()).isEmpty());
     }
 };
 

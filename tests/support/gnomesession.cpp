@@ -60,13 +60,13 @@ bool GnomeSession::start(QSize monitor, QString *why)
         return false;
     }
     file.close();
-    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
+    busDaemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
                                               QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!bus.waitForStarted(10000) || !QTest::qWaitFor([&] { return bus.canReadLine(); }, 10000)) {
+    if (!busDaemon.waitForStarted(10000) || !QTest::qWaitFor([&] { return busDaemon.canReadLine(); }, 10000)) {
         *why = QStringLiteral("the session bus did not come up");
         return false;
     }
-    busAddress = QString::fromLocal8Bit(bus.readLine()).trimmed();
+    busAddress = QString::fromLocal8Bit(busDaemon.readLine()).trimmed();
 
     waylandSocket = runtime->filePath(QStringLiteral("wayland-zorvel"));
     compositor.setProcessChannelMode(QProcess::MergedChannels);
@@ -152,7 +152,7 @@ void GnomeSession::stop()
         connection.reset();
         QDBusConnection::disconnectFromBus(name);
     }
-    for (QProcess *process : {&compositor, &bus}) {
+    for (QProcess *process : {&compositor, &busDaemon}) {
         if (process->state() == QProcess::NotRunning)
             continue;
         // runuser passes the signal on to the compositor.

@@ -31,6 +31,8 @@ public:
     bool click();
     // Moves the pointer by so many pixels.
     bool move(double dx, double dy);
+    // The session's bus, for services a test offers on it.
+    QDBusConnection &bus() { return *connection; }
 
     static bool available(QString *missing);
 
@@ -39,7 +41,7 @@ private:
     void stop();
 
     std::unique_ptr<QTemporaryDir> runtime;
-    QProcess bus;
+    QProcess busDaemon;
     QProcess compositor;
     QString busAddress;
     QString waylandSocket;
