@@ -74,10 +74,10 @@ public:
                 [] { IdleSignal::endTogether(0); });
     }
 
-    // Starts full screen unless it shows already.
+    // Starts full screen unless it shows already, or the displays are off.
     void start()
     {
-        if (fullScreen.state() != QProcess::NotRunning)
+        if (fullScreen.state() != QProcess::NotRunning || asleep)
             return;
         QStringList arguments{QStringLiteral("/s")};
         if (calm)
@@ -85,11 +85,20 @@ public:
         fullScreen.start(QCoreApplication::applicationFilePath(), arguments);
     }
 
+    // Full screen rests while the displays are off, from the frame it had.
+    void displayAsleep(bool off)
+    {
+        asleep = off;
+        if (fullScreen.state() == QProcess::Running)
+            IdleSignal::rest(fullScreen.processId(), off);
+    }
+
     ~Showing() override
     {
         // The session is going: so does its full screen.
         IdleSignal::endTogether(0);
         if (fullScreen.state() != QProcess::NotRunning) {
+            IdleSignal::rest(fullScreen.processId(), false);
             fullScreen.terminate();
             fullScreen.waitForFinished(2000);
         }
@@ -97,6 +106,7 @@ public:
 
 private:
     const bool calm;
+    bool asleep = false;
     QProcess fullScreen;
 };
 
@@ -120,6 +130,8 @@ int run(int argc, char *argv[], const Request &request)
         std::fprintf(stderr, "idle mode waits %u ms for %s\n", milliseconds, qPrintable(how));
     Showing showing(request);
     QObject::connect(idle.get(), &IdleSignal::idled, &showing, [&showing] { showing.start(); });
+    QObject::connect(idle.get(), &IdleSignal::displayAsleep, &showing,
+                     [&showing](bool asleep) { showing.displayAsleep(asleep); });
     QObject::connect(idle.get(), &IdleSignal::lost, &application, [] { QCoreApplication::exit(0); });
     return QCoreApplication::exec();
 }

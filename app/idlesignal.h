@@ -24,10 +24,15 @@ public:
     // ends `child` too, so that no full screen outlives the process that started it;
     // 0 forgets it.
     static void endTogether(qint64 child);
+    // Stops `child` where it is, or lets it go on from there, as X11's screen savers
+    // pause their display modes.
+    static void rest(qint64 child, bool resting);
 
 signals:
     // The idle time has passed without input; once per idle period.
     void idled();
     // The session that gave the signal has gone (the compositor ended).
     void lost();
+    // The desktop turned its displays off (true) or on again, where it says so.
+    void displayAsleep(bool asleep);
 };

@@ -19,8 +19,11 @@ volatile std::sig_atomic_t together = 0;
 // Async-signal-safe: a kill, then the signal's own default action.
 void endBoth(int signal)
 {
-    if (together > 0)
+    if (together > 0) {
         ::kill(pid_t(together), SIGTERM);
+        // A full screen resting while the displays are off takes it only then.
+        ::kill(pid_t(together), SIGCONT);
+    }
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -160,6 +163,11 @@ public:
             return nullptr;
         bus.connect(sessionService(), sessionPath(), sessionService(), QStringLiteral("InhibitorRemoved"),
                     made.get(), SLOT(slotMayShow()));
+        // GNOME's blank turns the displays off through Mutter: a full screen that no
+        // one can see rests until they are on again.
+        bus.connect(displayService(), displayPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                    QStringLiteral("PropertiesChanged"), made.get(),
+                    SLOT(slotDisplay(QString, QVariantMap, QStringList)));
         const QDBusReply<uint> idle =
             made->monitor.call(QStringLiteral("AddIdleWatch"), quint64(milliseconds));
         if (!idle.isValid())
@@ -183,6 +191,13 @@ private slots:
         }
     }
 
+    void slotDisplay(const QString &interface, const QVariantMap &changed, const QStringList &)
+    {
+        const QVariant mode = changed.value(QStringLiteral("PowerSaveMode"));
+        if (interface == displayService() && mode.isValid())
+            emit displayAsleep(mode.toInt() != 0);
+    }
+
     void slotMayShow()
     {
         if (!idle || shown || inhibited())
@@ -200,6 +215,8 @@ private:
     static QString path() { return QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"); }
     static QString interface() { return QStringLiteral("org.gnome.Mutter.IdleMonitor"); }
     static QString sessionService() { return QStringLiteral("org.gnome.SessionManager"); }
+    static QString displayService() { return QStringLiteral("org.gnome.Mutter.DisplayConfig"); }
+    static QString displayPath() { return QStringLiteral("/org/gnome/Mutter/DisplayConfig"); }
     static QString sessionPath() { return QStringLiteral("/org/gnome/SessionManager"); }
 
     // Whether something holds off the session's idleness (gnome-session's flag 8);
@@ -234,6 +251,12 @@ void IdleSignal::endTogether(qint64 child)
         return true;
     }();
     Q_UNUSED(installed)
+}
+
+void IdleSignal::rest(qint64 child, bool resting)
+{
+    if (child > 0)
+        ::kill(pid_t(child), resting ? SIGSTOP : SIGCONT);
 }
 
 std::unique_ptr<IdleSignal> IdleSignal::forSession(quint32 milliseconds, QString *how,

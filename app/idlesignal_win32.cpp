@@ -9,3 +9,5 @@ std::unique_ptr<IdleSignal> IdleSignal::forSession(quint32, QString *, QString *
 }
 
 void IdleSignal::endTogether(qint64) {}
+
+void IdleSignal::rest(qint64, bool) {}

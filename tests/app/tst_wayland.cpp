@@ -11,6 +11,8 @@
 #include "zorvelprocess.h"
 
 #include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusVariant>
 #include <QDBusObjectPath>
 #include <QtTest>
 
@@ -35,6 +37,17 @@ public slots:
 signals:
     void InhibitorRemoved(const QDBusObjectPath &inhibitor);
 };
+
+// The state letter of process `pid` in /proc (T: stopped), or 0 where it is gone.
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const int at = line.lastIndexOf(')') + 2;
+    return at > 1 && at < line.size() ? line.at(at) : 0;
+}
 
 // The processes whose parent is `pid`.
 QVector<qint64> childrenOf(qint64 pid)
@@ -403,6 +416,41 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return waiting.errorOutput().contains("first frame"); }, 15000),
                  qPrintable(waiting.errorOutput()));
         QVERIFY(!childrenOf(waiting.pid()).isEmpty());
+    }
+
+    // GNOME's blank turns the displays off through Mutter's display configuration:
+    // full screen rests then, stopped, and goes on once they are on again.
+    void idleModeRestsWhileGnomesDisplaysAreOff_data() { addSurfaceColumn(); }
+    void idleModeRestsWhileGnomesDisplaysAreOff()
+    {
+        QFETCH(SurfaceChoice::Surface, surface);
+        GnomeSession session;
+        QString why;
+        QVERIFY2(session.start(QSize(640, 480), &why), qPrintable(why));
+        QProcessEnvironment env = session.environment();
+        const QProcessEnvironment variables = surfaceVariables(surface);
+        for (const QString &name : variables.keys())
+            env.insert(name, variables.value(name));
+        env.insert("ZORVEL_FRAME_LOG", "1");
+        ZorvelProcess waiting(env, ZORVEL_EXE, {"--idle=0.05"});
+        QVERIFY(waiting.started());
+        QVERIFY2(QTest::qWaitFor([&] { return waiting.errorOutput().contains("first frame"); }, 20000),
+                 qPrintable(waiting.errorOutput()));
+        const QVector<qint64> shown = childrenOf(waiting.pid());
+        QCOMPARE(shown.size(), 1);
+        QDBusInterface display("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                               "org.freedesktop.DBus.Properties", session.bus());
+        for (int mode : {3, 0}) {
+            const QDBusMessage set = display.call("Set", "org.gnome.Mutter.DisplayConfig", "PowerSaveMode",
+                                                  QVariant::fromValue(QDBusVariant(mode)));
+            QVERIFY2(set.type() != QDBusMessage::ErrorMessage, qPrintable(set.errorMessage()));
+            QVERIFY2(QTest::qWaitFor([&] { return (processState(shown.first()) == 'T') == (mode != 0); }, 10000),
+                     qPrintable(QString("mode %1, state %2").arg(mode).arg(processState(shown.first()))));
+        }
+        // Drawing again, in the same process.
+        const int before = waiting.errorOutput().count(" paints ");
+        QVERIFY(QTest::qWaitFor([&] { return waiting.errorOutput().count(" paints ") > before; }, 10000));
+        QCOMPARE(childrenOf(waiting.pid()), shown);
     }
 };
 
