@@ -67,7 +67,9 @@ QVector<qint64> childrenOf(qint64 pid)
     return found;
 }
 
-QProcessEnvironment onSurface(const WaylandSession &session, SurfaceChoice::Surface surface,
+// A client's environment in `session` (sway's or GNOME's), on the surface asked for.
+template <class Session>
+QProcessEnvironment onSurface(const Session &session, SurfaceChoice::Surface surface,
                               const QProcessEnvironment &extra = QProcessEnvironment())
 {
     QProcessEnvironment env = session.environment();
@@ -77,6 +79,21 @@ QProcessEnvironment onSurface(const WaylandSession &session, SurfaceChoice::Surf
     for (const QString &name : extra.keys())
         env.insert(name, extra.value(name));
     return env;
+}
+
+// The idle mode with the frame log on, which says when it waits and what it drew.
+template <class Session>
+QProcessEnvironment idleEnvironment(const Session &session, SurfaceChoice::Surface surface)
+{
+    QProcessEnvironment log;
+    log.insert(QStringLiteral("ZORVEL_FRAME_LOG"), QStringLiteral("1"));
+    return onSurface(session, surface, log);
+}
+
+// The waiting process has said that it waits, and for what.
+bool saysItWaits(ZorvelProcess &waiting, const QString &what)
+{
+    return QTest::qWaitFor([&] { return waiting.errorOutput().contains(what); }, 10000);
 }
 
 // Every output shows a frame of the field exactly, each as its own window's.
@@ -103,6 +120,15 @@ class TestWayland : public QObject
 
 private:
     std::unique_ptr<DialogTwins> twins;
+
+    bool startGnome(GnomeSession &session)
+    {
+        QString why;
+        const bool started = session.start(QSize(640, 480), &why);
+        if (!started)
+            qWarning("%s", qPrintable(why));
+        return started;
+    }
 
     bool startSession(WaylandSession &session, const QVector<QSize> &outputs)
     {
@@ -286,13 +312,9 @@ private slots:
         QFETCH(SurfaceChoice::Surface, surface);
         WaylandSession session;
         QVERIFY(startSession(session, twoOutputs));
-        QProcessEnvironment extra;
-        extra.insert("ZORVEL_FRAME_LOG", "1");
-        ZorvelProcess waiting(onSurface(session, surface, extra), ZORVEL_EXE, {"--idle=0.1"});
+        ZorvelProcess waiting(idleEnvironment(session, surface), ZORVEL_EXE, {"--idle=0.1"});
         QVERIFY(waiting.started());
-        QVERIFY2(QTest::qWaitFor([&] { return waiting.errorOutput().contains("idle mode waits 6000 ms"); },
-                                 10000),
-                 qPrintable(waiting.errorOutput()));
+        QVERIFY2(saysItWaits(waiting, "idle mode waits 6000 ms"), qPrintable(waiting.errorOutput()));
         // Well before the 6 s, nothing of ours is there.
         QTest::qWait(2000);
         QVERIFY2(session.windows("Zorvel").isEmpty(), qPrintable(waiting.errorOutput()));
@@ -322,12 +344,9 @@ private slots:
         QVERIFY(dialog.started());
         QVERIFY(QTest::qWaitFor([&] { return session.windows("Zorvel").size() == 1; }, 20000));
         QCOMPARE(session.swaymsg({"[title=\"^Settings$\"]", "inhibit_idle", "open"}), 0);
-        QProcessEnvironment extra;
-        extra.insert("ZORVEL_FRAME_LOG", "1");
-        ZorvelProcess waiting(onSurface(session, surface, extra), ZORVEL_EXE, {"--idle", "0.05"});
+        ZorvelProcess waiting(idleEnvironment(session, surface), ZORVEL_EXE, {"--idle", "0.05"});
         QVERIFY(waiting.started());
-        QVERIFY(QTest::qWaitFor([&] { return waiting.errorOutput().contains("idle mode waits 3000 ms"); },
-                                10000));
+        QVERIFY2(saysItWaits(waiting, "idle mode waits 3000 ms"), qPrintable(waiting.errorOutput()));
         // Three idle times and more.
         QTest::qWait(10000);
         QCOMPARE(session.windows("Zorvel").size(), 1);
@@ -349,21 +368,10 @@ private slots:
     {
         QFETCH(SurfaceChoice::Surface, surface);
         GnomeSession session;
-        QString why;
-        QVERIFY2(session.start(QSize(640, 480), &why), qPrintable(why));
-        QProcessEnvironment env = session.environment();
-        const QProcessEnvironment variables = surfaceVariables(surface);
-        for (const QString &name : variables.keys())
-            env.insert(name, variables.value(name));
-        env.insert("ZORVEL_FRAME_LOG", "1");
-        ZorvelProcess waiting(env, ZORVEL_EXE, {"--idle=0.05"});
+        QVERIFY(startGnome(session));
+        ZorvelProcess waiting(idleEnvironment(session, surface), ZORVEL_EXE, {"--idle=0.05"});
         QVERIFY(waiting.started());
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         return waiting.errorOutput().contains(
-                             "idle mode waits 3000 ms for org.gnome.Mutter.IdleMonitor");
-                     },
-                     10000),
+        QVERIFY2(saysItWaits(waiting, "idle mode waits 3000 ms for org.gnome.Mutter.IdleMonitor"),
                  qPrintable(waiting.errorOutput()));
         for (int period = 1; period <= 2; ++period) {
             QVERIFY2(QTest::qWaitFor([&] { return !childrenOf(waiting.pid()).isEmpty(); }, 15000),
@@ -392,22 +400,14 @@ private slots:
     {
         QFETCH(SurfaceChoice::Surface, surface);
         GnomeSession session;
-        QString why;
-        QVERIFY2(session.start(QSize(640, 480), &why), qPrintable(why));
+        QVERIFY(startGnome(session));
         SessionManagerStandIn manager;
         QVERIFY(session.bus().registerService("org.gnome.SessionManager"));
         QVERIFY(session.bus().registerObject("/org/gnome/SessionManager", &manager,
                                              QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
-        QProcessEnvironment env = session.environment();
-        const QProcessEnvironment variables = surfaceVariables(surface);
-        for (const QString &name : variables.keys())
-            env.insert(name, variables.value(name));
-        env.insert("ZORVEL_FRAME_LOG", "1");
-        ZorvelProcess waiting(env, ZORVEL_EXE, {"--idle=0.05"});
+        ZorvelProcess waiting(idleEnvironment(session, surface), ZORVEL_EXE, {"--idle=0.05"});
         QVERIFY(waiting.started());
-        QVERIFY2(QTest::qWaitFor([&] { return waiting.errorOutput().contains("idle mode waits 3000 ms"); },
-                                 10000),
-                 qPrintable(waiting.errorOutput()));
+        QVERIFY2(saysItWaits(waiting, "idle mode waits 3000 ms"), qPrintable(waiting.errorOutput()));
         // Three idle times and more.
         QTest::qWait(10000);
         QVERIFY2(childrenOf(waiting.pid()).isEmpty(), qPrintable(waiting.errorOutput()));
@@ -425,14 +425,8 @@ private slots:
     {
         QFETCH(SurfaceChoice::Surface, surface);
         GnomeSession session;
-        QString why;
-        QVERIFY2(session.start(QSize(640, 480), &why), qPrintable(why));
-        QProcessEnvironment env = session.environment();
-        const QProcessEnvironment variables = surfaceVariables(surface);
-        for (const QString &name : variables.keys())
-            env.insert(name, variables.value(name));
-        env.insert("ZORVEL_FRAME_LOG", "1");
-        ZorvelProcess waiting(env, ZORVEL_EXE, {"--idle=0.05"});
+        QVERIFY(startGnome(session));
+        ZorvelProcess waiting(idleEnvironment(session, surface), ZORVEL_EXE, {"--idle=0.05"});
         QVERIFY(waiting.started());
         QVERIFY2(QTest::qWaitFor([&] { return waiting.errorOutput().contains("first frame"); }, 20000),
                  qPrintable(waiting.errorOutput()));

@@ -106,6 +106,15 @@ void checkReport(const QString &errors, const TestDisplay &display)
     QVERIFY2(ours.first().contains(display.lacking), qPrintable(errors));
 }
 
+// A key ends full screen, which exits 0.
+void endWithAKey(const XServer &x, ZorvelProcess &zorvel)
+{
+    QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
+    QVERIFY(zorvel.waitForExit(5000));
+    QVERIFY(!zorvel.crashed());
+    QCOMPARE(zorvel.exitCode(), 0);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TestDisplay)
@@ -155,10 +164,7 @@ private slots:
         QVERIFY2(waitForFieldBits(x, QRect(QPoint(0, 0), display.screen), keptBits(display.depth), &match),
                  mismatchText(match) + "\n" + zorvel.errorOutput().toLocal8Bit());
         QVERIFY(zorvel.running());
-        QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
-        QVERIFY(zorvel.waitForExit(5000));
-        QVERIFY(!zorvel.crashed());
-        QCOMPARE(zorvel.exitCode(), 0);
+        endWithAKey(x, zorvel);
         checkReport(zorvel.errorOutput(), display);
     }
 
@@ -184,9 +190,7 @@ private slots:
             FieldOracle::Match match;
             QVERIFY2(waitForFieldBits(x, QRect(0, 0, 320, 240), keptBits(display.depth), &match),
                      mismatchText(match) + "\n" + zorvel.errorOutput().toLocal8Bit());
-            QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
-            QVERIFY(zorvel.waitForExit(5000));
-            QCOMPARE(zorvel.exitCode(), 0);
+            endWithAKey(x, zorvel);
             checkReport(zorvel.errorOutput(), display);
             QCOMPARE(zorvel.errorOutput().contains("as kept"), keeps && run == QByteArray("as kept"));
         }
@@ -227,8 +231,7 @@ private slots:
             },
             30000));
         QVERIFY(zorvel.running());
-        QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
-        QVERIFY(zorvel.waitForExit(5000));
+        endWithAKey(x, zorvel);
     }
 
     // Where OpenGL cannot change the choice, its driver is never loaded, neither at the
@@ -292,9 +295,7 @@ private slots:
             QVERIFY2(!mapped.contains(driver) || loads, driver);
         QCOMPARE(mapped.contains("libGLX_mesa"), loads);
         QCOMPARE(QFile::exists(keptFile + "/surface.ini"), kept);
-        QCOMPARE(x.run("xdotool", {"key", "a"}), 0);
-        QVERIFY(zorvel.waitForExit(5000));
-        QCOMPARE(zorvel.exitCode(), 0);
+        endWithAKey(x, zorvel);
     }
 
     // The same refusal in a host wider than the driver allows, as a display mode's
