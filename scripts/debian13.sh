@@ -16,7 +16,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 cache=${ZORVEL_CACHE:-/var/cache/zorvel}
 release=trixie
 # The root holds a minimal Debian and what deps.sh names there for these groups.
-groups=(build run headless test hosts)
+groups=(build run headless test hosts desktops)
 
 # Inside the namespaces (as their first process): mount what the root needs, run
 # the command in it, and take the mounts down again on the way out.

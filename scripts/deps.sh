@@ -11,6 +11,8 @@
 #   windows   the cross build of the Windows program and of its static Qt
 #   wine      the Windows program's tests under Wine
 #   hosts     the screen-saver daemons that the real-host test runs the package under
+#             (xfce4-screensaver on Debian 13 only: Debian 12 has none)
+#   desktops  the desktops' settings daemons and tools of the motion test
 #   msi       the Windows installer (packaging/msi.sh)
 #   sign      Authenticode signatures (packaging/sign.sh)
 #   release   a release (scripts/release.sh): msi and sign, the archives
@@ -30,9 +32,9 @@ release=${ZORVEL_DEBIAN:-$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODE
 # 64-bit time_t.
 known=1
 case $release in
-  bookworm) clang_rt=libclang-rt-14-dev; qt5core=libqt5core5a ;;
-  trixie) clang_rt=libclang-rt-19-dev; qt5core=libqt5core5t64 ;;
-  *) clang_rt=; qt5core=; known= ;;
+  bookworm) clang_rt=libclang-rt-14-dev; qt5core=libqt5core5a; xfce_saver=; kconfig=libkf5config-bin ;;
+  trixie) clang_rt=libclang-rt-19-dev; qt5core=libqt5core5t64; xfce_saver=xfce4-screensaver; kconfig=libkf6config-bin ;;
+  *) clang_rt=; qt5core=; xfce_saver=; kconfig=; known= ;;
 esac
 unknown=()
 pkgs=()
@@ -59,7 +61,13 @@ add() {
                if [ -n "$qt5core" ]; then pkgs+=("$qt5core"); else unknown+=("Qt 5's core library (Debian 12: libqt5core5a)"); fi ;;
       wine) pkgs+=(wine64 icoutils) ;;
       hosts) pkgs+=(passwd xscreensaver xscreensaver-gl mate-screensaver
-                    dbus dbus-x11 libglib2.0-bin dconf-gsettings-backend dconf-service) ;;
+                    dbus dbus-x11 libglib2.0-bin dconf-gsettings-backend dconf-service)
+             if [ -n "$xfce_saver" ]; then pkgs+=("$xfce_saver" xfconf); fi ;;
+      # KDE's settings tool writes through KConfig, whose command-line writer is
+      # kwriteconfig5 on Debian 12 (Plasma 5) and kwriteconfig6 on 13 (Plasma 6).
+      desktops) pkgs+=(dbus libglib2.0-bin dconf-gsettings-backend dconf-service xsettingsd
+                       gnome-settings-daemon mate-settings-daemon xfce4-settings xfconf)
+                if [ -n "$kconfig" ]; then pkgs+=("$kconfig"); else unknown+=("KConfig's tools (Debian 12: libkf5config-bin)"); fi ;;
       msi) pkgs+=(wixl msitools faketime gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64) ;;
       sign) pkgs+=(osslsigncode) ;;
       release) add msi sign; pkgs+=(git zip strip-nondeterminism) ;;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QStringList>
+
+// The environment that mate-screensaver and xfce4-screensaver give a display mode:
+// a fixed handful of the daemon's own variables and the window, nothing else (no
+// XDG_CURRENT_DESKTOP, XDG_CONFIG_HOME or QT_*). tst_hosts checks the list against
+// what the real daemons pass; tst_desktopmotion starts Zorvel in it.
+namespace HostEnvironment {
+
+enum class Host { MateScreensaver, XfceScreensaver };
+
+const char *hostName(Host host);
+
+// The names the host passes on where it has them; XSCREENSAVER_WINDOW comes on top.
+QStringList passed(Host host);
+
+// What the host gives a mode that it starts from `daemon`'s environment into `window`.
+QProcessEnvironment forDisplayMode(Host host, const QProcessEnvironment &daemon, quint32 window);
+
+} // namespace HostEnvironment
