@@ -153,15 +153,15 @@ private:
 
     // What mate-screensaver and xfce4-screensaver pass on of their session, which
     // is what tst_desktopmotion gives Zorvel; xscreensaver passes everything.
-    void checkEnvironment(HostSession &session, int host, qint64 zorvel)
+    bool environmentAsExpected(HostSession &session, int host, qint64 zorvel, QByteArray *why)
     {
         if (host == HostSession::Xscreensaver)
-            return;
-        const auto asHost = host == HostSession::MateScreensaver ? HostEnvironment::Host::MateScreensaver
-                                                                 : HostEnvironment::Host::XfceScreensaver;
-        QStringList expected = HostEnvironment::forDisplayMode(asHost, session.environment(), 0).keys();
+            return true;
+        QStringList expected = HostEnvironment::forDisplayMode(session.environment(), 0).keys();
         expected.sort();
-        QCOMPARE(environmentNames(zorvel), expected);
+        const QStringList got = environmentNames(zorvel);
+        *why = ("Zorvel's variables: " + got.join(' ') + "; expected: " + expected.join(' ')).toLocal8Bit();
+        return got == expected;
     }
 
 private slots:
@@ -246,7 +246,8 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return (first = zorvels()).size() == 1; }, 15000),
                  qPrintable(session.log()));
         QVERIFY2(waitForField(x, screen, &match), mismatchText(match) + ' ' + session.log().toLocal8Bit());
-        checkEnvironment(session, host, first.value(0));
+        QByteArray variables;
+        QVERIFY2(environmentAsExpected(session, host, first.value(0), &variables), variables);
 
         // A fresh Zorvel, and the old one gone.
         QCOMPARE(session.command("cycle"), 0);

@@ -2,28 +2,21 @@
 
 namespace HostEnvironment {
 
-const char *hostName(Host host)
+QStringList passed()
 {
-    return host == Host::MateScreensaver ? "mate-screensaver" : "xfce4-screensaver";
+    // Both build the list in gs-job.c, DISPLAY and HOME always and these where set:
+    // mate-screensaver 1.26 and xfce4-screensaver 4.18 (Debian 13) alike. Later
+    // xfce4-screensaver releases add XDG_RUNTIME_DIR and a few more.
+    return {QStringLiteral("DISPLAY"), QStringLiteral("HOME"), QStringLiteral("PATH"),
+            QStringLiteral("SESSION_MANAGER"), QStringLiteral("XAUTHORITY"),
+            QStringLiteral("XAUTHLOCALHOSTNAME"), QStringLiteral("LANG"),
+            QStringLiteral("LANGUAGE"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS")};
 }
 
-QStringList passed(Host host)
-{
-    // Both build the list in gs-job.c: DISPLAY and HOME always, these where set.
-    QStringList names{QStringLiteral("DISPLAY"), QStringLiteral("HOME"), QStringLiteral("PATH"),
-                      QStringLiteral("SESSION_MANAGER"), QStringLiteral("XAUTHORITY"),
-                      QStringLiteral("XAUTHLOCALHOSTNAME"), QStringLiteral("LANG"),
-                      QStringLiteral("LANGUAGE"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS")};
-    if (host == Host::XfceScreensaver)
-        names << QStringLiteral("G_DEBUG") << QStringLiteral("LD_LIBRARY_PATH")
-              << QStringLiteral("XDG_RUNTIME_DIR");
-    return names;
-}
-
-QProcessEnvironment forDisplayMode(Host host, const QProcessEnvironment &daemon, quint32 window)
+QProcessEnvironment forDisplayMode(const QProcessEnvironment &daemon, quint32 window)
 {
     QProcessEnvironment env;
-    for (const QString &name : passed(host)) {
+    for (const QString &name : passed()) {
         if (daemon.contains(name))
             env.insert(name, daemon.value(name));
     }
