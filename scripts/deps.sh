@@ -42,7 +42,7 @@ add() {
   local want
   for want in "$@"; do
     case $want in
-      build) pkgs+=(cmake g++ make pkg-config libgl-dev libglvnd-dev libxcb1-dev libx11-xcb-dev)
+      build) pkgs+=(cmake g++ make pkg-config libgl-dev libglvnd-dev libxcb1-dev libx11-xcb-dev libdconf-dev)
              if [ "${ZORVEL_QT:-5}" = 6 ]; then
                pkgs+=(qt6-base-dev libqt6opengl6-dev)
              else

@@ -90,7 +90,7 @@ bool DesktopSession::start(bool reduced, QString *why)
     else if (which == Xfce)
         started = startDaemon(QStringLiteral("xfsettingsd"), {QStringLiteral("--no-daemon")}, why);
     isReduced = reduced;
-    return started && published(reduced, why);
+    return started && published(reduced, true, why);
 }
 
 bool DesktopSession::setReduced(bool reduced, QString *why)
@@ -98,7 +98,7 @@ bool DesktopSession::setReduced(bool reduced, QString *why)
     if (!setSwitch(reduced, why))
         return false;
     isReduced = reduced;
-    return published(reduced, why);
+    return published(reduced, false, why);
 }
 
 bool DesktopSession::setSwitch(bool reduced, QString *why)
@@ -115,10 +115,13 @@ bool DesktopSession::setSwitch(bool reduced, QString *why)
         if (code == 0)
             run(QStringLiteral("gsettings"), {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
                                               QStringLiteral("enable-animations")}, &value);
-        if (code == 0 && !daemons.empty() && daemons.back()->program() == QStringLiteral(SHELLSTANDIN_EXE)) {
-            daemons.back()->terminate();
-            daemons.back()->waitForFinished(5000);
-            daemons.pop_back();
+        for (auto it = daemons.begin(); code == 0 && it != daemons.end(); ++it) {
+            if ((*it)->program() == QStringLiteral(SHELLSTANDIN_EXE)) {
+                (*it)->terminate();
+                (*it)->waitForFinished(5000);
+                daemons.erase(it);
+                break;
+            }
         }
         if (code == 0 && !startDaemon(QStringLiteral(SHELLSTANDIN_EXE), {value.trimmed()}, why))
             return false;
@@ -164,22 +167,29 @@ bool DesktopSession::startDaemon(const QString &program, const QStringList &argu
     }
     // The stand-in says when it owns its name; the daemons show in what they publish.
     if (program == QStringLiteral(SHELLSTANDIN_EXE)
-        && !QTest::qWaitFor([&] { return daemon->canReadLine() || daemon->state() == QProcess::NotRunning; }, 20000)) {
-        *why = QStringLiteral("the shell's stand-in did not start");
+        && (!QTest::qWaitFor([&] { return daemon->canReadLine() || daemon->state() == QProcess::NotRunning; }, 20000)
+            || daemon->readLine().trimmed() != "ready")) {
+        *why = QStringLiteral("the shell's stand-in did not start: ") + QString::fromLocal8Bit(daemon->readAll());
         return false;
     }
     daemons.push_back(std::move(daemon));
     return true;
 }
 
-bool DesktopSession::published(bool reduced, QString *why)
+bool DesktopSession::published(bool reduced, bool atStart, QString *why)
 {
     if (which == Kde)
         return true;
-    const QString line = QStringLiteral("Gtk/EnableAnimations ") + (reduced ? '0' : '1');
+    // gsd-xsettings (43 and 48) starts from "animations off" and publishes
+    // Gtk/EnableAnimations only once the shell's value differs: with animations off
+    // as the session starts, never. Its other settings show that it runs.
+    const bool nothing = which == Gnome && reduced && atStart;
+    const QString line = nothing ? QStringLiteral("Net/ThemeName \"Adwaita\"")
+                                 : QStringLiteral("Gtk/EnableAnimations ") + (reduced ? '0' : '1');
     QString text;
     if (QTest::qWaitFor([&] { return run(QStringLiteral("dump_xsettings"), {}, &text) == 0
-                                  && text.split('\n').contains(line); }, 20000))
+                                  && text.split('\n').contains(line); }, 20000)
+        && !(nothing && text.contains(QLatin1String("Gtk/EnableAnimations"))))
         return true;
     *why = QStringLiteral("no \"%1\" among the XSETTINGS: %2\n%3").arg(line, text, log());
     return false;

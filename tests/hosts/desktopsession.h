@@ -25,7 +25,7 @@ public:
 
     Desktop desktop() const { return which; }
     // Starts the bus, sets the switch, starts the daemon and waits until it
-    // publishes the switch.
+    // publishes the switch (GNOME's publishes nothing for "off" at its start).
     bool start(bool reduced, QString *why);
     // Turns the switch while the daemon runs, and waits until it publishes it.
     bool setReduced(bool reduced, QString *why);
@@ -44,7 +44,8 @@ private:
     int run(const QString &program, const QStringList &arguments, QString *output = nullptr) const;
     bool setSwitch(bool reduced, QString *why);
     bool startDaemon(const QString &program, const QStringList &arguments, QString *why);
-    bool published(bool reduced, QString *why);
+    // Waits until the daemon publishes the switch; at the start or on a change.
+    bool published(bool reduced, bool atStart, QString *why);
     QStringList processesLeft() const;
 
     Desktop which;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <cstdio>
 
 class Introspect : public QDBusAbstractAdaptor
