@@ -1,8 +1,8 @@
-// Apart from the rest of SystemMotion: GLib's headers name struct members
-// "signals", which Qt's keywords would turn into a macro.
-#include "systemmotion_unix.h"
-
+// Apart from the rest of SystemMotion, and GLib's headers first: they name struct
+// members "signals", which Qt's keywords (from any Qt header) make a macro.
 #include <dconf.h>
+
+#include "systemmotion_unix.h"
 
 namespace SystemMotion {
 

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
 #include <csignal>
@@ -86,7 +87,11 @@ bool DesktopSession::start(bool reduced, QString *why)
     if (which == Gnome)
         started = startDaemon(QStringLiteral("/usr/libexec/gsd-xsettings"), {}, why);
     else if (which == Mate)
-        started = startDaemon(QStringLiteral("mate-settings-daemon"), {}, why);
+        // Debian 13 moved it out of PATH.
+        started = startDaemon(QFileInfo::exists(QStringLiteral("/usr/libexec/mate-settings-daemon"))
+                                  ? QStringLiteral("/usr/libexec/mate-settings-daemon")
+                                  : QStringLiteral("mate-settings-daemon"),
+                              {}, why);
     else if (which == Xfce)
         started = startDaemon(QStringLiteral("xfsettingsd"), {QStringLiteral("--no-daemon")}, why);
     isReduced = reduced;

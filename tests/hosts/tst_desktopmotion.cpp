@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QtTest>
 #include <memory>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,9 +25,11 @@ namespace {
 enum class Where { Session, ScreenSaverHost };
 
 // Qt's runtime folder for a program without XDG_RUNTIME_DIR, as the hosts start it.
+// One program for every desktop, not a case each: cases side by side would share it.
 QString fallbackRuntime()
 {
-    return QStringLiteral("/tmp/runtime-") + qEnvironmentVariable("USER", QString::number(getuid()));
+    const passwd *user = getpwuid(getuid());
+    return QStringLiteral("/tmp/runtime-") + QString::fromLocal8Bit(user ? user->pw_name : "");
 }
 
 } // namespace
