@@ -40,8 +40,8 @@ public:
 };
 
 // One screen-saver daemon run by the test user on a private X server, with a
-// home and a runtime folder of its own and a home that names Zorvel as the only
-// mode; mate-screensaver and xfce4-screensaver in their desktop's session
+// home that names Zorvel as the only mode and a runtime folder of its own;
+// mate-screensaver and xfce4-screensaver in their desktop's session
 // (XDG_CURRENT_DESKTOP), each under a session bus of its own.
 class HostSession
 {

@@ -81,14 +81,21 @@ private:
         QString why;
         if (session && session->desktop() != desktop)
             endSession();
+        bool ready = true;
         if (!session) {
             x = std::make_unique<XServer>();
             QVERIFY(x->startXvfb(640, 480));
             session = std::make_unique<DesktopSession>(desktop, *x);
-            QVERIFY2(session->start(reduced, &why), qPrintable(why));
+            ready = session->start(reduced, &why);
         } else if (session->reduced() != reduced) {
-            QVERIFY2(session->setReduced(reduced, &why), qPrintable(why));
+            ready = session->setReduced(reduced, &why);
         }
+        // The next row starts afresh rather than in a session that went wrong.
+        if (!ready) {
+            session.reset();
+            x.reset();
+        }
+        QVERIFY2(ready, qPrintable(why));
 
         std::unique_ptr<TestHostProcess> host;
         std::unique_ptr<ZorvelProcess> zorvel;
