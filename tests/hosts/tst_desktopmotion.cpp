@@ -1,6 +1,8 @@
 // Each Linux desktop's own "reduce animation" switch, set the way its settings
-// application sets it and published by its real settings daemon, gives the calm
-// pace; switched back, the next start is at the normal pace. Zorvel runs in the
+// application sets it, with its real settings daemon running, gives the calm pace
+// (through what the daemon publishes, or the desktop's own store where the daemon
+// publishes nothing: GNOME's at the session's start); switched back, the next start
+// is at the normal pace. Zorvel runs in the
 // desktop's session and in the short environment that mate-screensaver and
 // xfce4-screensaver give a display mode. GNOME: gsd-xsettings, with a stand-in for
 // GNOME Shell's one property (shellstandin.cpp); MATE: mate-settings-daemon; Xfce:
