@@ -52,7 +52,7 @@ add() {
       headless) pkgs+=(xvfb imagemagick) ;;
       test) pkgs+=(xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
                    xserver-xorg-core xserver-xorg-video-dummy fonts-dejavu-core dbus-x11
-                   dconf-cli clang ccache)
+                   dconf-cli desktop-file-utils clang ccache)
             if [ -n "$clang_rt" ]; then pkgs+=("$clang_rt"); else unknown+=("clang's runtime (Debian 12: libclang-rt-14-dev)"); fi ;;
       package) pkgs+=(dpkg-dev file lintian) ;;
       bench) pkgs+=(libbenchmark-dev python3 xvfb xauth x11-utils) ;;

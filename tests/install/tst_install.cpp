@@ -122,10 +122,19 @@ private slots:
         QVERIFY(description.size() > 40);
     }
 
-    // mate-screensaver lists the entry as a theme and runs its Exec line split
-    // like a shell's, with the window in XSCREENSAVER_WINDOW.
+    // mate-screensaver and xfce4-screensaver list the entry as a theme and run its
+    // Exec line split like a shell's, with the window in XSCREENSAVER_WINDOW. Neither
+    // heeds OnlyShowIn, which keeps it out of the desktops' application menus.
     void mateEntryRunsTheInstalledDisplayMode()
     {
+        // Hints (no main category in Categories) are printed; errors fail.
+        ProgramRun validate;
+        validate.mergeErrors = true;
+        QCOMPARE(validate.run("desktop-file-validate", {staged(mateEntry)}), 0);
+        if (!validate.text().isEmpty())
+            qInfo("%s", qPrintable(validate.text().trimmed()));
+        QVERIFY2(!validate.text().contains("error:"), qPrintable(validate.text()));
+
         QFile file(staged(mateEntry));
         QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
         QMap<QString, QString> keys;
