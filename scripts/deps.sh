@@ -28,8 +28,8 @@ if [ "${1:-}" = --list ]; then list=1; shift; fi
 [ $# -gt 0 ] || set -- build
 release=${ZORVEL_DEBIAN:-$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")}
 # What the releases name differently: the runtime of their clang (for the fuzz test
-# and the sanitized build) and Qt 5's core library, which Debian 13 renamed for its
-# 64-bit time_t.
+# and the sanitized build), Qt 5's core library, which Debian 13 renamed for its
+# 64-bit time_t, KDE's configuration tools, and xfce4-screensaver, new in Debian 13.
 known=1
 case $release in
   bookworm) clang_rt=libclang-rt-14-dev; qt5core=libqt5core5a; xfce_saver=; kconfig=libkf5config-bin ;;
@@ -63,7 +63,7 @@ add() {
       hosts) pkgs+=(passwd xscreensaver xscreensaver-gl mate-screensaver
                     dbus dbus-x11 libglib2.0-bin dconf-gsettings-backend dconf-service)
              if [ -n "$xfce_saver" ]; then pkgs+=("$xfce_saver" xfconf); fi ;;
-      # KDE's settings tool writes through KConfig, whose command-line writer is
+      # KDE's settings write through KConfig, whose command-line writer is
       # kwriteconfig5 on Debian 12 (Plasma 5) and kwriteconfig6 on 13 (Plasma 6).
       desktops) pkgs+=(dbus libglib2.0-bin dconf-gsettings-backend dconf-service xsettingsd
                        gnome-settings-daemon mate-settings-daemon xfce4-settings xfconf)

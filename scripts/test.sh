@@ -108,7 +108,8 @@ elif [ "$mode" = --release ]; then
 else
   build=${ZORVEL_BUILD_DIR:-$root/build}
   # tst_hosts builds the Debian package and runs it under the real daemons;
-  # release_standins runs release.sh, whose tools it needs.
+  # tst_desktopmotion runs the desktops' settings daemons; release_standins runs
+  # release.sh, whose tools it needs.
   groups=(build run test package hosts desktops release)
   # The Windows program too, which the suite then runs under Wine; its toolkit is
   # built once into a cache (ZORVEL_WINDOWS=0 leaves the Windows leg out).
