@@ -216,7 +216,7 @@ bool reducedIn(const QStringList &configFolders)
 bool reduced()
 {
     return reducedIn(QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
-        || reducedInXSettings(xsettingsOfScreen());
+        || reducedInXSettings(xsettingsOfScreen()) || reducedInDconf();
 }
 
 } // namespace SystemMotion

@@ -14,4 +14,10 @@ bool reducedInXSettings(const QByteArray &settings);
 // first (XDG_CONFIG_HOME, then XDG_CONFIG_DIRS).
 bool reducedIn(const QStringList &configFolders);
 
+// GNOME's and MATE's own switches in the user's dconf database
+// (org.gnome.desktop.interface enable-animations, org.mate.interface
+// gtk-enable-animations): gsd-xsettings publishes nothing over XSETTINGS when
+// animations are already off as the session starts (doc/usage.md).
+bool reducedInDconf();
+
 } // namespace SystemMotion

@@ -2,8 +2,9 @@
 # The Debian 13 leg of the tests (bash scripts/test.sh --debian13), run as root. In a
 # Debian 13 root, made once with debootstrap and kept in the cache: the Qt 5 and the
 # Qt 6 build with their unit and e2e tests (scripts/test.sh --qt 5, --qt 6), run.sh's
-# screenshot, and the Debian package built here on Debian 12 installed there, run
-# under xscreensaver by a user of the root, and removed (one row of tst_hosts).
+# screenshot, the desktops' settings daemons (tst_desktopmotion, each Qt), and the
+# Debian package built here on Debian 12 installed there, run under xscreensaver and
+# xfce4-screensaver by a user of the root, and removed (rows of tst_hosts).
 # Arguments go to ctest in both builds. With --root alone it only makes the root (if
 # the cache has none) and ends: .ci/run does that beside its first leg, which
 # leaves the CPU to the root's downloads and unpacking for most of their time.
@@ -16,7 +17,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 cache=${ZORVEL_CACHE:-/var/cache/zorvel}
 release=trixie
 # The root holds a minimal Debian and what deps.sh names there for these groups.
-groups=(build run headless test wayland hosts)
+groups=(build run headless test wayland hosts desktops)
 
 # Inside the namespaces (as their first process): mount what the root needs, run
 # the command in it, and take the mounts down again on the way out.
@@ -154,11 +155,15 @@ cp "$deb" "$scratch/"
 
 ctest_args=
 if [ $# -gt 0 ]; then ctest_args=$(printf ' %q' "$@"); fi
+# The desktops' settings daemons of Debian 13 with each Qt (tst_desktopmotion);
+# xfce4-screensaver, which only Debian 13 has, with the package.
 in_root "$dir" "cd /zorvel/src
   for qt in 5 6; do
     ZORVEL_BUILD_DIR=/var/tmp/zorvel/qt\$qt bash scripts/test.sh --qt \$qt -- $ctest_args
+    /var/tmp/zorvel/qt\$qt/tests/hosts/tst_desktopmotion
   done
   ZORVEL_BUILD_DIR=/var/tmp/zorvel/qt5 ZORVEL_SCREENSHOT=/var/tmp/zorvel/run.png bash scripts/run.sh /s
   cd /var/tmp/zorvel/qt5
   QT_QPA_PLATFORM=offscreen ZORVEL_HOSTS_PACKAGE=/var/tmp/zorvel/${deb##*/} \
-    tests/hosts/tst_hosts hostStartsCyclesAndStopsZorvel:xscreensaver"
+    tests/hosts/tst_hosts hostStartsCyclesAndStopsZorvel:xscreensaver \
+    hostStartsCyclesAndStopsZorvel:xfce4-screensaver pausedModeGoesOnAfterAStop:xfce4-screensaver"

@@ -11,6 +11,8 @@
 #   windows   the cross build of the Windows program and of its static Qt
 #   wine      the Windows program's tests under Wine
 #   hosts     the screen-saver daemons that the real-host test runs the package under
+#             (xfce4-screensaver on Debian 13 only: Debian 12 has none)
+#   desktops  the desktops' settings daemons and tools of the motion test
 #   wayland   headless sway and mutter for the Wayland tests, their screenshots and input, and
 #             Qt's Wayland platform (Qt 5, or Qt 6 when ZORVEL_QT=6)
 #   msi       the Windows installer (packaging/msi.sh)
@@ -28,13 +30,13 @@ if [ "${1:-}" = --list ]; then list=1; shift; fi
 [ $# -gt 0 ] || set -- build
 release=${ZORVEL_DEBIAN:-$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")}
 # What the releases name differently: the runtime of their clang (for the fuzz test
-# and the sanitized build) and Qt 5's core library, which Debian 13 renamed for its
-# 64-bit time_t.
+# and the sanitized build), Qt 5's core library, which Debian 13 renamed for its
+# 64-bit time_t, KDE's configuration tools, and xfce4-screensaver, new in Debian 13.
 known=1
 case $release in
-  bookworm) clang_rt=libclang-rt-14-dev; qt5core=libqt5core5a ;;
-  trixie) clang_rt=libclang-rt-19-dev; qt5core=libqt5core5t64 ;;
-  *) clang_rt=; qt5core=; known= ;;
+  bookworm) clang_rt=libclang-rt-14-dev; qt5core=libqt5core5a; xfce_saver=; kconfig=libkf5config-bin ;;
+  trixie) clang_rt=libclang-rt-19-dev; qt5core=libqt5core5t64; xfce_saver=xfce4-screensaver; kconfig=libkf6config-bin ;;
+  *) clang_rt=; qt5core=; xfce_saver=; kconfig=; known= ;;
 esac
 unknown=()
 pkgs=()
@@ -43,7 +45,7 @@ add() {
   for want in "$@"; do
     case $want in
       build) pkgs+=(cmake g++ make pkg-config libgl-dev libglvnd-dev libxcb1-dev libx11-xcb-dev
-                    libwayland-dev wayland-protocols plasma-wayland-protocols)
+                    libwayland-dev wayland-protocols plasma-wayland-protocols libdconf-dev)
              if [ "${ZORVEL_QT:-5}" = 6 ]; then
                pkgs+=(qt6-base-dev libqt6opengl6-dev)
              else
@@ -53,7 +55,7 @@ add() {
       headless) pkgs+=(xvfb imagemagick) ;;
       test) pkgs+=(xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick
                    xserver-xorg-core xserver-xorg-video-dummy fonts-dejavu-core dbus-x11
-                   clang ccache desktop-file-utils)
+                   dconf-cli desktop-file-utils clang ccache)
             if [ -n "$clang_rt" ]; then pkgs+=("$clang_rt"); else unknown+=("clang's runtime (Debian 12: libclang-rt-14-dev)"); fi ;;
       package) pkgs+=(dpkg-dev file lintian) ;;
       bench) pkgs+=(libbenchmark-dev python3 xvfb xauth x11-utils) ;;
@@ -62,9 +64,15 @@ add() {
                if [ -n "$qt5core" ]; then pkgs+=("$qt5core"); else unknown+=("Qt 5's core library (Debian 12: libqt5core5a)"); fi ;;
       wine) pkgs+=(wine64 icoutils) ;;
       hosts) pkgs+=(passwd xscreensaver xscreensaver-gl mate-screensaver
-                    dbus dbus-x11 libglib2.0-bin dconf-gsettings-backend dconf-service) ;;
+                    dbus dbus-x11 libglib2.0-bin dconf-gsettings-backend dconf-service)
+             if [ -n "$xfce_saver" ]; then pkgs+=("$xfce_saver" xfconf); fi ;;
       wayland) pkgs+=(sway grim wtype libwayland-dev mutter dbus-daemon)
                if [ "${ZORVEL_QT:-5}" = 6 ]; then pkgs+=(qt6-wayland); else pkgs+=(qtwayland5); fi ;;
+      # KDE's settings write through KConfig, whose command-line writer is
+      # kwriteconfig5 on Debian 12 (Plasma 5) and kwriteconfig6 on 13 (Plasma 6).
+      desktops) pkgs+=(dbus libglib2.0-bin dconf-gsettings-backend dconf-service xsettingsd
+                       gnome-settings-daemon mate-settings-daemon xfce4-settings xfconf)
+                if [ -n "$kconfig" ]; then pkgs+=("$kconfig"); else unknown+=("KConfig's tools (Debian 12: libkf5config-bin)"); fi ;;
       msi) pkgs+=(wixl msitools faketime gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64) ;;
       sign) pkgs+=(osslsigncode) ;;
       release) add msi sign; pkgs+=(git zip strip-nondeterminism) ;;

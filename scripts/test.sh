@@ -17,8 +17,9 @@
 #   bash scripts/test.sh --qt 6      a build against Qt 6 (or 5) in build-qt6/ (or
 #                                    build-qt5/) and its tests labelled unit and e2e
 #   bash scripts/test.sh --debian13  in a Debian 13 root kept in /var/cache/zorvel:
-#                                    --qt 5 and --qt 6 there, and the Debian package
-#                                    built here under xscreensaver (scripts/debian13.sh)
+#                                    --qt 5 and --qt 6 there with the desktops' daemons,
+#                                    and the Debian package built here under
+#                                    xscreensaver and xfce4-screensaver (scripts/debian13.sh)
 # Arguments after -- go to ctest as they are, after the mode's own:
 #   bash scripts/test.sh --unit -- -R modetable
 #   bash scripts/test.sh -- -L e2e --repeat until-fail:3
@@ -108,8 +109,9 @@ elif [ "$mode" = --release ]; then
 else
   build=${ZORVEL_BUILD_DIR:-$root/build}
   # tst_hosts builds the Debian package and runs it under the real daemons;
-  # release_standins runs release.sh, whose tools it needs.
-  groups=(build run test wayland package hosts release)
+  # tst_desktopmotion runs the desktops' settings daemons; release_standins runs
+  # release.sh, whose tools it needs.
+  groups=(build run test wayland package hosts desktops release)
   # The Windows program too, which the suite then runs under Wine; its toolkit is
   # built once into a cache (ZORVEL_WINDOWS=0 leaves the Windows leg out).
   if [ "${ZORVEL_WINDOWS:-1}" != 0 ]; then groups+=(windows wine); fi

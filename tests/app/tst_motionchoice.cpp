@@ -265,6 +265,48 @@ private slots:
         QFETCH(bool, reduced);
         QCOMPARE(SystemMotion::reducedInXSettings(property), reduced);
     }
+
+    // GNOME's and MATE's keys in the user's dconf database, compiled by dconf's own
+    // tool from its key-file form (what dconf-service writes is the same format).
+    void dconfSwitches_data()
+    {
+        QTest::addColumn<QByteArray>("keys"); // null: no database at all
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("no database") << QByteArray() << false;
+        QTest::newRow("GNOME off") << QByteArray("[org/gnome/desktop/interface]\nenable-animations=false\n") << true;
+        QTest::newRow("GNOME on") << QByteArray("[org/gnome/desktop/interface]\nenable-animations=true\n") << false;
+        QTest::newRow("MATE off")
+            << QByteArray("[org/mate/desktop/interface]\ngtk-enable-animations=false\n") << true;
+        QTest::newRow("MATE on, GNOME off")
+            << QByteArray("[org/mate/desktop/interface]\ngtk-enable-animations=true\n"
+                          "[org/gnome/desktop/interface]\nenable-animations=false\n") << true;
+        QTest::newRow("a string, not the switch")
+            << QByteArray("[org/gnome/desktop/interface]\nenable-animations='false'\n") << false;
+        QTest::newRow("GNOME's key elsewhere")
+            << QByteArray("[org/gnome/desktop/wm/preferences]\nenable-animations=false\n") << false;
+        QTest::newRow("other keys") << QByteArray("[org/gnome/desktop/interface]\ngtk-theme='Adwaita'\n")
+                                    << false;
+    }
+    void dconfSwitches()
+    {
+        QFETCH(QByteArray, keys);
+        QFETCH(bool, reduced);
+        // The test's own home (testhome.cpp): GLib takes its folders once per process.
+        const QString database = qEnvironmentVariable("XDG_CONFIG_HOME") + "/dconf/user";
+        QFile::remove(database);
+        if (!keys.isNull()) {
+            QTemporaryDir source;
+            QVERIFY(source.isValid());
+            QVERIFY(writeFile(source.path(), "keys", keys));
+            QVERIFY(QDir().mkpath(QFileInfo(database).path()));
+            QProcess compile;
+            compile.setProcessChannelMode(QProcess::MergedChannels);
+            compile.start("dconf", {"compile", database, source.path()});
+            QVERIFY2(compile.waitForFinished(10000) && compile.exitCode() == 0, compile.readAll());
+        }
+        QCOMPARE(SystemMotion::reducedInDconf(), reduced);
+        QFile::remove(database);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMotionChoice)

@@ -2,7 +2,6 @@
 // SIGTERM when the monitor powers down, mate-screensaver SIGTERM when it throttles
 // and SIGSTOP/SIGCONT around its unlock dialog; a terminal sends SIGINT and SIGHUP.
 // The real program, in a display mode under the stand-in host and full screen.
-#include "fieldkernel.h"
 #include "fieldonscreen.h"
 #include "surfacecolumn.h"
 #include "testhostprocess.h"
@@ -10,7 +9,6 @@
 #include "zorvelprocess.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 #include <csignal>
@@ -49,21 +47,7 @@ struct Run
         return zorvel->started();
     }
 
-    // The phase of the wave that the screen shows, once it shows an exact frame with
-    // a phase in [from, to]; -1 if none does in time.
-    int phaseShown(int from, int to, int timeoutMs = 20000) const
-    {
-        int phase = -1;
-        // The verdict is in `phase`, whether the wait ends early or not.
-        (void)QTest::qWaitFor(
-            [&] {
-                const FieldOracle::Match m = FieldOracle::findPhase(x.screenshot(), area, from, to);
-                phase = m.found ? m.frame : -1;
-                return m.found;
-            },
-            timeoutMs);
-        return phase;
-    }
+    int phaseShown(int from, int to) const { return ::phaseShown(x, area, from, to); }
 
     XServer x;
     std::unique_ptr<TestHostProcess> host;
@@ -160,51 +144,12 @@ private slots:
         QFETCH(bool, calm);
         Run run;
         QVERIFY(run.start(mode, surface, calm));
-        const int first = run.phaseShown(0, 20000);
-        QVERIFY2(first >= 0, qPrintable(run.zorvel->errorOutput()));
-        const pid_t pid = pid_t(run.zorvel->pid());
-
-        QCOMPARE(::kill(pid, SIGSTOP), 0);
-        // What was drawn before the stop reaches the screen, however long the server
-        // takes: the same phase twice, a moment apart. Then nothing moves.
-        int stopped = -1;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                QTest::qWait(300);
-                const int now = run.phaseShown(first, first + 20000);
-                const bool settled = now >= 0 && now == stopped;
-                stopped = now;
-                return settled;
-            },
-            30000));
-        // 75 frames' time: a catch-up would show as that many frames at once.
-        const int stopMs = 3000;
-        QTest::qWait(stopMs);
-        QCOMPARE(run.phaseShown(stopped, stopped), stopped);
-
-        QCOMPARE(::kill(pid, SIGCONT), 0);
-        QElapsedTimer sinceContinued;
-        sinceContinued.start();
-        const int d = FieldKernel::waveStep(run.area.width());
-        // The phase of one frame: calm moves a quarter as far.
-        const double perFrame = calm ? double(d) / FieldKernel::calmSlowdown : d;
-        const int next = run.phaseShown(stopped + 1, stopped + int(2000 * perFrame));
-        const double frames = (next - stopped) / perFrame;
-        // The frame timer ticks at most every 40 ms however busy the machine is, so
-        // the frames since the stop are bounded by the time since, whenever the
-        // screenshot came; a catch-up adds the stop's frames on top of that.
-        const double bound = sinceContinued.elapsed() / 40.0 + 20;
-        QVERIFY2(next > stopped,
-                 qPrintable(QString("phase %1 when stopped, none after").arg(stopped)));
-        QVERIFY2(frames <= bound,
-                 qPrintable(QString("%1 frames on %2 ms after the stop of %3 ms: a catch-up")
-                                .arg(frames).arg(sinceContinued.elapsed()).arg(stopMs)));
-        qInfo("phase %d when stopped, %d after (%.1f frames, at most %.1f)", stopped, next, frames,
-              bound);
+        QByteArray why;
+        const bool goesOn = ::goesOnAfterAStop(run.x, run.area, run.zorvel->pid(), calm, &why);
+        qInfo("%s", why.constData());
+        QVERIFY2(goesOn, why + '\n' + run.zorvel->errorOutput().toLocal8Bit());
         QVERIFY(run.zorvel->running());
-        if (!calm)
-            QCOMPARE((next - stopped) % d, 0);
-        QCOMPARE(::kill(pid, SIGTERM), 0);
+        QCOMPARE(::kill(pid_t(run.zorvel->pid()), SIGTERM), 0);
         QVERIFY(run.zorvel->waitForExit(10000));
     }
 };

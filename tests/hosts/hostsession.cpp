@@ -142,7 +142,13 @@ QStringList HostSession::userCommand(const QStringList &command) const
     QStringList line = {QStringLiteral("runuser"), QStringLiteral("-u"), QString::fromLatin1(user.name),
                         QStringLiteral("--"), QStringLiteral("env"), QStringLiteral("-i"),
                         QStringLiteral("HOME=") + home.path(), QStringLiteral("DISPLAY=") + x.display(),
-                        QStringLiteral("PATH=/usr/local/bin:/usr/bin:/bin"), QStringLiteral("LANG=C.UTF-8")};
+                        QStringLiteral("PATH=/usr/local/bin:/usr/bin:/bin"), QStringLiteral("LANG=C.UTF-8"),
+                        QStringLiteral("XDG_RUNTIME_DIR=") + home.filePath(QStringLiteral("runtime"))};
+    // What the desktop's session names; the daemons' display modes must not see it.
+    if (host == MateScreensaver)
+        line << QStringLiteral("XDG_CURRENT_DESKTOP=MATE");
+    else if (host == XfceScreensaver)
+        line << QStringLiteral("XDG_CURRENT_DESKTOP=XFCE");
     if (!busAddress.isEmpty())
         line << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + busAddress;
     return line + command;
@@ -153,6 +159,11 @@ bool HostSession::start(QString *why)
     if (!home.isValid()
         || ::chown(QFile::encodeName(home.path()).constData(), user.uid, user.gid) != 0) {
         *why = QStringLiteral("no home for the test user");
+        return false;
+    }
+    const QByteArray runtime = QFile::encodeName(home.filePath(QStringLiteral("runtime")));
+    if (::mkdir(runtime.constData(), 0700) != 0 || ::chown(runtime.constData(), user.uid, user.gid) != 0) {
+        *why = QStringLiteral("no runtime folder for the test user");
         return false;
     }
     QStringList program;
@@ -176,15 +187,22 @@ bool HostSession::start(QString *why)
         }
         program = QStringList{QStringLiteral("xscreensaver"), QStringLiteral("-no-splash")};
     } else {
-        // The settings go through the session's own bus to dconf; the address
-        // is left in the home for the command client.
-        const QByteArray script = "gsettings set org.mate.screensaver mode single\n"
-                                  "gsettings set org.mate.screensaver themes \"['screensavers-zorvel']\"\n"
-                                  "gsettings set org.mate.screensaver lock-enabled false\n"
-                                  "gsettings set org.mate.screensaver idle-activation-enabled false\n"
-                                  "echo \"$DBUS_SESSION_BUS_ADDRESS\" >\"$HOME/bus.tmp\"\n"
-                                  "mv \"$HOME/bus.tmp\" \"$HOME/bus\"\n"
-                                  "exec mate-screensaver --no-daemon\n";
+        // The settings go through the session's own bus to dconf (MATE) or xfconfd
+        // (Xfce); the address is left in the home for the command client.
+        const QByteArray settings = host == MateScreensaver
+            ? "gsettings set org.mate.screensaver mode single\n"
+              "gsettings set org.mate.screensaver themes \"['screensavers-zorvel']\"\n"
+              "gsettings set org.mate.screensaver lock-enabled false\n"
+              "gsettings set org.mate.screensaver idle-activation-enabled false\n"
+            // Mode 2 is a single theme.
+            : "xfconf-query -c xfce4-screensaver -p /saver/mode -n -t int -s 2\n"
+              "xfconf-query -c xfce4-screensaver -p /saver/themes/list -n -a -t string -s screensavers-zorvel\n"
+              "xfconf-query -c xfce4-screensaver -p /lock/enabled -n -t bool -s false\n"
+              "xfconf-query -c xfce4-screensaver -p /saver/idle-activation/enabled -n -t bool -s false\n";
+        const QByteArray script = settings
+            + "echo \"$DBUS_SESSION_BUS_ADDRESS\" >\"$HOME/bus.tmp\"\n"
+              "mv \"$HOME/bus.tmp\" \"$HOME/bus\"\n"
+            + (host == MateScreensaver ? "exec mate-screensaver --no-daemon\n" : "exec xfce4-screensaver\n");
         if (!writeOwned(home.filePath(QStringLiteral("session.sh")), script, user)) {
             *why = QStringLiteral("cannot write session.sh");
             return false;
@@ -204,7 +222,7 @@ bool HostSession::start(QString *why)
         [this] {
             if (daemon.state() == QProcess::NotRunning)
                 return true;
-            if (host == MateScreensaver && busAddress.isEmpty()) {
+            if (host != Xscreensaver && busAddress.isEmpty()) {
                 QFile bus(home.filePath(QStringLiteral("bus")));
                 if (!bus.open(QIODevice::ReadOnly))
                     return false;
@@ -221,9 +239,10 @@ bool HostSession::start(QString *why)
 
 int HostSession::command(const QString &verb, QString *text)
 {
-    const QStringList line = userCommand(host == Xscreensaver
-                                             ? QStringList{QStringLiteral("xscreensaver-command"), "-" + verb}
-                                             : QStringList{QStringLiteral("mate-screensaver-command"), "--" + verb});
+    const QStringList line = userCommand(
+        host == Xscreensaver      ? QStringList{QStringLiteral("xscreensaver-command"), "-" + verb}
+        : host == MateScreensaver ? QStringList{QStringLiteral("mate-screensaver-command"), "--" + verb}
+                                  : QStringList{QStringLiteral("xfce4-screensaver-command"), "--" + verb});
     ProgramRun client;
     client.mergeErrors = true;
     client.timeoutMs = 20000;
@@ -261,4 +280,14 @@ QString HostSession::log()
 {
     output += daemon.readAll();
     return QString::fromLocal8Bit(output);
+}
+
+QProcessEnvironment HostSession::environment() const
+{
+    // The NAME=value words between "env -i" and the command.
+    QProcessEnvironment env;
+    const QStringList line = userCommand({});
+    for (const QString &word : line.mid(line.indexOf(QStringLiteral("-i")) + 1))
+        env.insert(word.section('=', 0, 0), word.section('=', 1));
+    return env;
 }

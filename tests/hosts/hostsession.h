@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <sys/types.h>
@@ -39,17 +40,19 @@ public:
 };
 
 // One screen-saver daemon run by the test user on a private X server, with a
-// home of its own that names Zorvel as the only mode.
+// home that names Zorvel as the only mode and a runtime folder of its own;
+// mate-screensaver and xfce4-screensaver in their desktop's session
+// (XDG_CURRENT_DESKTOP), each under a session bus of its own.
 class HostSession
 {
 public:
-    enum Host { Xscreensaver, MateScreensaver };
+    enum Host { Xscreensaver, MateScreensaver, XfceScreensaver };
 
     HostSession(Host host, const XServer &x, const TestUser &user);
     ~HostSession();
 
-    // Starts the daemon (mate-screensaver under dbus-run-session) and waits
-    // until it takes commands.
+    // Starts the daemon (mate-screensaver and xfce4-screensaver under
+    // dbus-run-session) and waits until it takes commands.
     bool start(QString *why);
     // activate, cycle, deactivate or exit, through the host's command client.
     int command(const QString &verb, QString *output = nullptr);
@@ -58,6 +61,8 @@ public:
     // Asks the daemon to exit and waits for it; false if it had to be killed.
     bool stop();
     QString log();
+    // The variables the daemon runs with.
+    QProcessEnvironment environment() const;
 
 private:
     QStringList userCommand(const QStringList &command) const;

@@ -1,8 +1,10 @@
 // The Debian package under the real screen-saver daemons of a Linux desktop:
 // built from this build, installed for the run and removed after it, then
-// xscreensaver and mate-screensaver (under a session bus of its own) run by an
-// unprivileged user on private X servers, each with Zorvel as its only mode.
+// xscreensaver, mate-screensaver and xfce4-screensaver (Debian 13 only; the last
+// two under a session bus of their own) run by an unprivileged user on private X
+// servers, each with Zorvel as its only mode.
 #include "fieldonscreen.h"
+#include "hostenvironment.h"
 #include "hostsession.h"
 #include "programrun.h"
 #include "xserver.h"
@@ -42,6 +44,30 @@ bool packageInstalled()
     QString status;
     run("dpkg-query", {"-W", "-f=${Status}", "zorvel"}, &status);
     return status.contains("install ok installed");
+}
+
+// Debian 12 has no xfce4-screensaver; every other release the tests know has.
+bool hostMissing(int host)
+{
+    if (host != HostSession::XfceScreensaver || !QStandardPaths::findExecutable("xfce4-screensaver").isEmpty())
+        return false;
+    QFile release("/etc/os-release");
+    return release.open(QIODevice::ReadOnly) && release.readAll().contains("VERSION_CODENAME=bookworm");
+}
+
+// The names of the variables that process `pid` started with.
+QStringList environmentNames(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    QStringList names;
+    if (!file.open(QIODevice::ReadOnly))
+        return names;
+    for (const QByteArray &entry : file.readAll().split('\0')) {
+        if (!entry.isEmpty())
+            names << QString::fromLocal8Bit(entry.left(entry.indexOf('=')));
+    }
+    names.sort();
+    return names;
 }
 
 bool removePackage(QString *output)
@@ -122,6 +148,20 @@ private:
         QTest::addColumn<int>("host");
         QTest::newRow("xscreensaver") << int(HostSession::Xscreensaver);
         QTest::newRow("mate-screensaver") << int(HostSession::MateScreensaver);
+        QTest::newRow("xfce4-screensaver") << int(HostSession::XfceScreensaver);
+    }
+
+    // What mate-screensaver and xfce4-screensaver pass on of their session, which
+    // is what tst_desktopmotion gives Zorvel; xscreensaver passes everything.
+    bool environmentAsExpected(HostSession &session, int host, qint64 zorvel, QByteArray *why)
+    {
+        if (host == HostSession::Xscreensaver)
+            return true;
+        QStringList expected = HostEnvironment::forDisplayMode(session.environment(), 0).keys();
+        expected.sort();
+        const QStringList got = environmentNames(zorvel);
+        *why = ("Zorvel's variables: " + got.join(' ') + "; expected: " + expected.join(' ')).toLocal8Bit();
+        return got == expected;
     }
 
 private slots:
@@ -191,6 +231,8 @@ private slots:
     void hostStartsCyclesAndStopsZorvel()
     {
         QFETCH(int, host);
+        if (hostMissing(host))
+            QSKIP("Debian 12 has no xfce4-screensaver");
         XServer x;
         QVERIFY(x.startXvfb(640, 480));
         HostSession session(HostSession::Host(host), x, user);
@@ -204,6 +246,8 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return (first = zorvels()).size() == 1; }, 15000),
                  qPrintable(session.log()));
         QVERIFY2(waitForField(x, screen, &match), mismatchText(match) + ' ' + session.log().toLocal8Bit());
+        QByteArray variables;
+        QVERIFY2(environmentAsExpected(session, host, first.value(0), &variables), variables);
 
         // A fresh Zorvel, and the old one gone.
         QCOMPARE(session.command("cycle"), 0);
@@ -222,6 +266,39 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return zorvels().isEmpty(); }, 5000), qPrintable(session.log()));
         qInfo("no Zorvel %lld ms after the deactivation command was sent", timer.elapsed());
 
+        checkNothingLeft(session);
+    }
+
+    // mate-screensaver and xfce4-screensaver stop their display mode with SIGSTOP
+    // while their unlock dialog is up and go on with SIGCONT; here the test sends
+    // the signals to the Zorvel the host started, in its window.
+    void pausedModeGoesOnAfterAStop_data()
+    {
+        QTest::addColumn<int>("host");
+        QTest::newRow("mate-screensaver") << int(HostSession::MateScreensaver);
+        QTest::newRow("xfce4-screensaver") << int(HostSession::XfceScreensaver);
+    }
+    void pausedModeGoesOnAfterAStop()
+    {
+        QFETCH(int, host);
+        if (hostMissing(host))
+            QSKIP("Debian 12 has no xfce4-screensaver");
+        XServer x;
+        QVERIFY(x.startXvfb(640, 480));
+        HostSession session(HostSession::Host(host), x, user);
+        QString why;
+        QVERIFY2(session.start(&why), qPrintable(why));
+        QCOMPARE(session.command("activate"), 0);
+        QList<qint64> pids;
+        QVERIFY2(QTest::qWaitFor([&] { return (pids = zorvels()).size() == 1; }, 15000),
+                 qPrintable(session.log()));
+        QByteArray seen;
+        const bool goesOn = goesOnAfterAStop(x, QRect(0, 0, 640, 480), pids.first(), false, &seen);
+        qInfo("%s", seen.constData());
+        QVERIFY2(goesOn, seen + ' ' + session.log().toLocal8Bit());
+        QCOMPARE(zorvels(), pids);
+        QCOMPARE(session.command("deactivate"), 0);
+        QVERIFY2(QTest::qWaitFor([&] { return zorvels().isEmpty(); }, 5000), qPrintable(session.log()));
         checkNothingLeft(session);
     }
 

@@ -29,6 +29,16 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// desktop-file-validate's exit code for an entry, and what it said.
+int validate(const QString &path, QString *said)
+{
+    ProgramRun run;
+    run.mergeErrors = true;
+    const int code = run.run("desktop-file-validate", {path});
+    *said = run.text();
+    return code;
+}
+
 // A desktop entry's keys, of its one group [Desktop Entry], each given once.
 bool readEntry(const QString &path, QMap<QString, QString> *keys)
 {
@@ -150,10 +160,17 @@ private slots:
         QVERIFY(description.size() > 40);
     }
 
-    // mate-screensaver lists the entry as a theme and runs its Exec line split
-    // like a shell's, with the window in XSCREENSAVER_WINDOW.
+    // mate-screensaver and xfce4-screensaver list the entry as a theme and run its
+    // Exec line split like a shell's, with the window in XSCREENSAVER_WINDOW. Neither
+    // heeds OnlyShowIn, which keeps it out of the desktops' application menus.
     void mateEntryRunsTheInstalledDisplayMode()
     {
+        // Hints (no main category in Categories) are printed; errors fail.
+        QString said;
+        QCOMPARE(validate(staged(mateEntry), &said), 0);
+        if (!said.isEmpty())
+            qInfo("%s", qPrintable(said.trimmed()));
+        QVERIFY2(!said.contains("error:"), qPrintable(said));
         QMap<QString, QString> keys;
         QVERIFY(readEntry(staged(mateEntry), &keys));
         QCOMPARE(keys.value("Type"), QString("Application"));
@@ -177,10 +194,8 @@ private slots:
         QCOMPARE(QProcess::splitCommand(keys.value("Exec")), (QStringList{"/" + program, "--idle"}));
         QVERIFY(!keys.contains("OnlyShowIn"));
         QVERIFY(QFileInfo::exists(staged("usr/share/icons/hicolor/48x48/apps/" + keys.value("Icon") + ".png")));
-        ProgramRun validate;
-        validate.mergeErrors = true;
-        QVERIFY2(validate.run("desktop-file-validate", {staged(idleEntry)}) == 0 && validate.output.isEmpty(),
-                 qPrintable(validate.text()));
+        QString said;
+        QVERIFY2(validate(staged(idleEntry), &said) == 0 && said.isEmpty(), qPrintable(said));
     }
 
     // The desktop icon is the 48-pixel picture of the Windows icon.

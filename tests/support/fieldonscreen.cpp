@@ -3,8 +3,10 @@
 #include "fieldkernel.h"
 #include "testshots.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 #include <cmath>
+#include <csignal>
 
 namespace {
 
@@ -133,6 +135,79 @@ bool waitForScaledField(const XServer &x, const QRect &deviceArea, qreal ratio, 
         20000);
     saveTestShot(shot, shotName);
     return found;
+}
+
+int phaseShown(const XServer &x, const QRect &area, int from, int to, int timeoutMs)
+{
+    int phase = -1;
+    // The verdict is in `phase`, whether the wait ends early or not.
+    (void)QTest::qWaitFor(
+        [&] {
+            const FieldOracle::Match m = FieldOracle::findPhase(x.screenshot(), area, from, to);
+            phase = m.found ? m.frame : -1;
+            return m.found;
+        },
+        timeoutMs);
+    return phase;
+}
+
+bool goesOnAfterAStop(const XServer &x, const QRect &area, qint64 pid, bool calm, QByteArray *why)
+{
+    const int first = phaseShown(x, area, 0, 20000);
+    if (first < 0) {
+        *why = "no frame before the stop";
+        return false;
+    }
+    if (::kill(pid_t(pid), SIGSTOP) != 0) {
+        *why = "SIGSTOP not sent";
+        return false;
+    }
+    // What was drawn before the stop reaches the screen, however long the server
+    // takes: the same phase twice, a moment apart. Then nothing moves.
+    int stopped = -1;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            QTest::qWait(300);
+            const int now = phaseShown(x, area, first, first + 20000);
+            const bool same = now >= 0 && now == stopped;
+            stopped = now;
+            return same;
+        },
+        30000);
+    // 75 frames' time: a catch-up would show as that many frames at once.
+    const int stopMs = 3000;
+    QTest::qWait(stopMs);
+    const int still = settled ? phaseShown(x, area, stopped, stopped) : -1;
+    const bool continued = ::kill(pid_t(pid), SIGCONT) == 0;
+    if (!settled || still != stopped || !continued) {
+        *why = !settled ? "the wave did not stand still while stopped"
+               : !continued ? "SIGCONT not sent"
+                            : "the wave moved while stopped, from phase " + QByteArray::number(stopped);
+        return false;
+    }
+    QElapsedTimer sinceContinued;
+    sinceContinued.start();
+    const int d = FieldKernel::waveStep(area.width());
+    // The phase of one frame: calm moves a quarter as far.
+    const double perFrame = calm ? double(d) / FieldKernel::calmSlowdown : d;
+    const int next = phaseShown(x, area, stopped + 1, stopped + int(2000 * perFrame));
+    const double frames = (next - stopped) / perFrame;
+    // The frame timer ticks at most every 40 ms however busy the machine is, so
+    // the frames since the stop are bounded by the time since, whenever the
+    // screenshot came; a catch-up adds the stop's frames on top of that.
+    const double bound = sinceContinued.elapsed() / 40.0 + 20;
+    *why = QStringLiteral("phase %1 when stopped, %2 after (%3 frames on %4 ms, at most %5)")
+               .arg(stopped).arg(next).arg(frames).arg(sinceContinued.elapsed()).arg(bound)
+               .toLocal8Bit();
+    if (next <= stopped)
+        *why += ": none after";
+    else if (frames > bound)
+        *why += ": a catch-up";
+    else if (!calm && (next - stopped) % d != 0)
+        *why += ": not a step of the normal pace";
+    else
+        return true;
+    return false;
 }
 
 QByteArray mismatchText(const FieldOracle::Match &match)

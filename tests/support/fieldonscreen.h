@@ -50,5 +50,15 @@ bool waitForPace(const XServer &x, const QRect &area, bool calm, QByteArray *why
 bool waitForPace(const std::function<QImage()> &screenshot, const QRect &area, bool calm,
                  QByteArray *why);
 
+// The phase of the wave that `area` shows, once a screenshot shows an exact frame
+// with a phase in [from, to]; -1 if none does in time.
+int phaseShown(const XServer &x, const QRect &area, int from, int to, int timeoutMs = 20000);
+
+// A daemon's pause of the display mode `pid` that draws `area`: stopped with SIGSTOP,
+// the wave stands still; continued with SIGCONT 3 s (75 frames) later, it goes on from
+// where it stood by the steps of its pace, with no catch-up for the time stopped.
+// False where it does not; `why` tells the phases seen, either way.
+bool goesOnAfterAStop(const XServer &x, const QRect &area, qint64 pid, bool calm, QByteArray *why);
+
 // For a failed match's message.
 QByteArray mismatchText(const FieldOracle::Match &match);
