@@ -21,7 +21,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zorvel)
 set(CPACK_PACKAGE_VENDOR "Zorvel project")
 set(CPACK_PACKAGE_CONTACT "Zorvel project <zorvel@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colour-field screen saver for xscreensaver and MATE")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colour-field screen saver for X11 and Wayland desktops")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -42,7 +42,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Zorvel fills the screen with a slowly flow
 landscape of three sine waves with a travelling wave moving up through it,
 seen through a ramp of seven colours and drawn with OpenGL.
 
-The package installs Zorvel as a display mode of xscreensaver and of
-mate-screensaver, and, for Wayland sessions, an entry that starts Zorvel
-after a while without input.")
+The package installs Zorvel as a display mode of xscreensaver,
+mate-screensaver and xfce4-screensaver, and, for Wayland sessions, an entry
+that starts Zorvel after a while without input.")
 include(CPack)
