@@ -49,12 +49,12 @@ QList<qint64> busProcessesOn(const QString &display, const QList<qint64> &existi
 class SessionBus
 {
 public:
-    explicit SessionBus(const QString &socket = QString())
+    // At `socket`: the session's default place would leave its socket file in /tmp.
+    explicit SessionBus(const QString &socket)
     {
-        QStringList arguments{QStringLiteral("--session"), QStringLiteral("--nofork"),
-                              QStringLiteral("--print-address=1")};
-        if (!socket.isEmpty())
-            arguments << "--address=unix:path=" + socket;
+        const QStringList arguments{QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                    QStringLiteral("--print-address=1"),
+                                    "--address=unix:path=" + socket};
         daemon.start(QStringLiteral("dbus-daemon"), arguments);
         // Quiet for a while is not the end: a busy machine may take seconds to start it.
         QDeadlineTimer deadline(10000);
@@ -175,7 +175,9 @@ private slots:
         XServer x;
         QVERIFY(x.startXvfb(320, 260));
         const QList<qint64> existing = busProcessesOn(x.display());
-        SessionBus bus;
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        SessionBus bus(folder.filePath("bus"));
         QVERIFY(bus.address.startsWith("unix:"));
         QProcessEnvironment variables;
         variables.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(bus.address));
