@@ -205,7 +205,7 @@ private slots:
             session.swaymsg(move);
             zorvel.waitForExit(60);
         }
-        QVERIFY(zorvel.waitForExit(20000));
+        QVERIFY2(zorvel.waitForExit(20000), qPrintable(zorvel.errorOutput()));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
     }
@@ -224,7 +224,7 @@ private slots:
                              QRect(QPoint(0, 0), output.geometry.size()), true, &why),
                  why + "\n" + zorvel.errorOutput().toUtf8());
         QCOMPARE(session.run("wtype", {"-k", "space"}), 0);
-        QVERIFY(zorvel.waitForExit(20000));
+        QVERIFY2(zorvel.waitForExit(20000), qPrintable(zorvel.errorOutput()));
         QCOMPARE(zorvel.exitCode(), 0);
     }
 
@@ -260,8 +260,11 @@ private slots:
                  mismatchText(match) + QByteArray(" in the preview's place, ")
                      + QByteArray::number(area.x()) + "," + QByteArray::number(area.y()) + " "
                      + QByteArray::number(area.width()) + "x" + QByteArray::number(area.height()));
-        QCOMPARE(session.run("wtype", {"-k", "Escape"}), 0);
-        QVERIFY(zorvel.waitForExit(20000));
+        // Closed as the compositor closes a window (its title bar's button, say). An
+        // Escape from wtype was lost now and then here beside busy loops (image surface,
+        // Qt 5 and 6), unexplained; full screen's keys are the rows above.
+        QCOMPARE(session.swaymsg({"[title=\"^Settings$\"]", "kill"}), 0);
+        QVERIFY2(zorvel.waitForExit(20000), qPrintable(zorvel.errorOutput()));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
     }
@@ -378,15 +381,17 @@ private slots:
                      qPrintable(waiting.errorOutput()));
             QVERIFY2(QTest::qWaitFor([&] { return waiting.errorOutput().count("first frame") == period; }, 15000),
                      qPrintable(waiting.errorOutput()));
-            // A button once the pointer is over the window; then a movement alone.
-            for (int k = 0; k < (period == 1 ? 3 : 40) && !childrenOf(waiting.pid()).isEmpty(); ++k) {
+            // A button once the pointer is over the window; then a movement alone,
+            // for as long as it takes: a busy compositor merges motions itself.
+            const auto ended = [&] { return childrenOf(waiting.pid()).isEmpty(); };
+            QDeadlineTimer deadline(20000);
+            for (int k = 0; (period == 1 ? k < 3 : !ended()) && !deadline.hasExpired(); ++k) {
                 QVERIFY(session.move(5, 3));
                 QTest::qWait(50);
             }
             if (period == 1)
                 QVERIFY(session.click());
-            QVERIFY2(QTest::qWaitFor([&] { return childrenOf(waiting.pid()).isEmpty(); }, 5000),
-                     qPrintable(waiting.errorOutput()));
+            QVERIFY2(QTest::qWaitFor(ended, 20000), qPrintable(waiting.errorOutput()));
             QVERIFY(waiting.running());
         }
         QVERIFY(!waiting.errorOutput().contains("Zorvel: "));
