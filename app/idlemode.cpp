@@ -62,6 +62,11 @@ public:
         // output exactly, and Xwayland stays for a toolkit without its Wayland plugin.
         if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland;xcb"));
+        // It ends with this process even where this one cannot end it (a SIGKILL): a
+        // full screen left behind after its compositor went was seen to hang in the
+        // toolkit for good.
+        environment.insert(QStringLiteral("ZORVEL_IDLE_PARENT"),
+                           QString::number(QCoreApplication::applicationPid()));
         fullScreen.setProcessEnvironment(environment);
         fullScreen.setProcessChannelMode(QProcess::ForwardedChannels);
         connect(&fullScreen, &QProcess::errorOccurred, this, [](QProcess::ProcessError error) {

@@ -24,6 +24,9 @@ public:
     // ends `child` too, so that no full screen outlives the process that started it;
     // 0 forgets it.
     static void endTogether(qint64 child);
+    // In a full screen that the idle mode started (first thing in main): it ends with
+    // the process that started it, however that ends (a SIGKILL too).
+    static void endWithParent();
     // Stops `child` where it is, or lets it go on from there, as X11's screen savers
     // pause their display modes.
     static void rest(qint64 child, bool resting);

@@ -9,7 +9,9 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstring>
+#include <sys/prctl.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
 namespace {
@@ -251,6 +253,19 @@ void IdleSignal::endTogether(qint64 child)
         return true;
     }();
     Q_UNUSED(installed)
+}
+
+void IdleSignal::endWithParent()
+{
+    const QByteArray parent = qgetenv("ZORVEL_IDLE_PARENT");
+    if (parent.isEmpty())
+        return;
+    // Not for what this process starts in turn.
+    qunsetenv("ZORVEL_IDLE_PARENT");
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // Gone already, before the line above.
+    if (QByteArray::number(qint64(::getppid())) != parent)
+        std::raise(SIGTERM);
 }
 
 void IdleSignal::rest(qint64 child, bool resting)

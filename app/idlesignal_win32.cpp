@@ -11,3 +11,5 @@ std::unique_ptr<IdleSignal> IdleSignal::forSession(quint32, QString *, QString *
 void IdleSignal::endTogether(qint64) {}
 
 void IdleSignal::rest(qint64, bool) {}
+
+void IdleSignal::endWithParent() {}

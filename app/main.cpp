@@ -1,6 +1,7 @@
 #include "framelog.h"
 #include "hostwindow.h"
 #include "idlemode.h"
+#include "idlesignal.h"
 #include "modetable.h"
 #include "motionchoice.h"
 #include "motionsetting.h"
@@ -87,6 +88,7 @@ void chooseMotion(bool calmArgument)
 
 int main(int argc, char *argv[])
 {
+    IdleSignal::endWithParent();
     QStringList given;
     for (int k = 0; k < argc; ++k)
         given << QString::fromLocal8Bit(argv[k]);

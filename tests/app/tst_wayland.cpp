@@ -15,6 +15,7 @@
 #include <QDBusVariant>
 #include <QDBusObjectPath>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 
@@ -420,7 +421,12 @@ private slots:
         emit manager.InhibitorRemoved(QDBusObjectPath("/org/gnome/SessionManager/Inhibitor1"));
         QVERIFY2(QTest::qWaitFor([&] { return waiting.errorOutput().contains("first frame"); }, 15000),
                  qPrintable(waiting.errorOutput()));
-        QVERIFY(!childrenOf(waiting.pid()).isEmpty());
+        const QVector<qint64> shown = childrenOf(waiting.pid());
+        QCOMPARE(shown.size(), 1);
+        // Even a SIGKILL of the waiting process ends its full screen.
+        QCOMPARE(::kill(pid_t(waiting.pid()), SIGKILL), 0);
+        QVERIFY(waiting.waitForExit(10000));
+        QVERIFY(QTest::qWaitFor([&] { return processState(shown.first()) == 0; }, 10000));
     }
 
     // GNOME's blank turns the displays off through Mutter's display configuration:
@@ -450,6 +456,14 @@ private slots:
         const int before = waiting.errorOutput().count(" paints ");
         QVERIFY(QTest::qWaitFor([&] { return waiting.errorOutput().count(" paints ") > before; }, 10000));
         QCOMPARE(childrenOf(waiting.pid()), shown);
+        // The session's end (SIGTERM, as at logout) ends the full screen with it, also
+        // one resting at the time.
+        display.call("Set", "org.gnome.Mutter.DisplayConfig", "PowerSaveMode", QVariant::fromValue(QDBusVariant(3)));
+        QVERIFY(QTest::qWaitFor([&] { return processState(shown.first()) == 'T'; }, 10000));
+        QCOMPARE(::kill(pid_t(waiting.pid()), SIGTERM), 0);
+        QVERIFY(waiting.waitForExit(10000));
+        QVERIFY2(QTest::qWaitFor([&] { return processState(shown.first()) == 0; }, 10000),
+                 qPrintable(waiting.errorOutput()));
     }
 };
 
