@@ -202,11 +202,14 @@ private slots:
             zorvel.waitForExit(60);
         }
         QVERIFY(zorvel.running());
-        for (int i = 0; i < 30 && zorvel.running(); ++i) {
+        // Then a movement that goes on until it ends: a busy toolkit may hand several
+        // motions over as one.
+        QDeadlineTimer deadline(20000);
+        while (zorvel.running() && !deadline.hasExpired()) {
             session.swaymsg(move);
             zorvel.waitForExit(60);
         }
-        QVERIFY2(zorvel.waitForExit(20000), qPrintable(zorvel.errorOutput()));
+        QVERIFY2(zorvel.waitForExit(1000), qPrintable(zorvel.errorOutput()));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
     }
