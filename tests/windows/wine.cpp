@@ -42,6 +42,9 @@ QProcessEnvironment Wine::environment(const XServer &x) const
     // No Mono or Gecko installers: nothing here needs .NET or an HTML engine; and
     // no menu entries for the desktop.
     env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml,winemenubuilder.exe="));
+    // No session bus: Wine's D-Bus client would autolaunch one for the prefix, whose
+    // socket stays in /tmp once the prefix's processes are ended.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     return env;
 }
 
