@@ -203,10 +203,12 @@ private slots:
         }
         QVERIFY(zorvel.running());
         // Then a movement that goes on until it ends: a busy toolkit may hand several
-        // motions over as one.
+        // motions over as one. Back and forth, so that the pointer never stops at the
+        // output's edge, where a motion moves nothing.
+        const QStringList back = {"seat", "seat0", "cursor", "move", "-7", "-3"};
         QDeadlineTimer deadline(20000);
-        while (zorvel.running() && !deadline.hasExpired()) {
-            session.swaymsg(move);
+        for (int i = 0; zorvel.running() && !deadline.hasExpired(); ++i) {
+            session.swaymsg(i % 2 ? move : back);
             zorvel.waitForExit(60);
         }
         QVERIFY2(zorvel.waitForExit(1000), qPrintable(zorvel.errorOutput()));
@@ -390,7 +392,8 @@ private slots:
             const auto ended = [&] { return childrenOf(waiting.pid()).isEmpty(); };
             QDeadlineTimer deadline(20000);
             for (int k = 0; (period == 1 ? k < 3 : !ended()) && !deadline.hasExpired(); ++k) {
-                QVERIFY(session.move(5, 3));
+                // Back and forth: at the monitor's edge a motion would move nothing.
+                QVERIFY(session.move(k % 2 ? -5 : 5, k % 2 ? -3 : 3));
                 QTest::qWait(50);
             }
             if (period == 1)
