@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -155,5 +156,13 @@ int main(int argc, char *argv[])
     settingsDialog.reset();
     preview.reset();
     fullScreenWindows.reset();
+    // Qt's Wayland platform can deadlock in its own teardown, the GUI thread and its
+    // event thread each waiting on the other (seen with Qt 5.15 and 6.4 on a busy
+    // machine, after the window had gone): there the process ends once its windows
+    // are gone, without the toolkit's teardown. Nothing is left to write.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
     return result;
 }

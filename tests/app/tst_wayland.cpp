@@ -266,10 +266,7 @@ private slots:
                  mismatchText(match) + QByteArray(" in the preview's place, ")
                      + QByteArray::number(area.x()) + "," + QByteArray::number(area.y()) + " "
                      + QByteArray::number(area.width()) + "x" + QByteArray::number(area.height()));
-        // Closed as the compositor closes a window (its title bar's button, say). An
-        // Escape from wtype was lost now and then here beside busy loops (image surface,
-        // Qt 5 and 6), unexplained; full screen's keys are the rows above.
-        QCOMPARE(session.swaymsg({"[title=\"^Settings$\"]", "kill"}), 0);
+        QCOMPARE(session.run("wtype", {"-k", "Escape"}), 0);
         QVERIFY2(zorvel.waitForExit(20000), qPrintable(zorvel.errorOutput()));
         QVERIFY(!zorvel.crashed());
         QCOMPARE(zorvel.exitCode(), 0);
