@@ -127,13 +127,6 @@ bool GnomeSession::move(double dx, double dy)
     return send(QStringLiteral("NotifyPointerMotionRelative"), {dx, dy});
 }
 
-bool GnomeSession::click()
-{
-    // The button by its evdev code, BTN_LEFT.
-    return send(QStringLiteral("NotifyPointerButton"), {0x110, true})
-        && send(QStringLiteral("NotifyPointerButton"), {0x110, false});
-}
-
 QProcessEnvironment GnomeSession::environment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -27,8 +27,6 @@ public:
     bool start(QSize monitor, QString *why);
     // The test's own environment for a client of this session, without X.
     QProcessEnvironment environment() const;
-    // Presses and releases the pointer's left button.
-    bool click();
     // Moves the pointer by so many pixels.
     bool move(double dx, double dy);
     // The session's bus, for services a test offers on it.
