@@ -276,6 +276,11 @@ private slots:
             env.remove(variable.section('=', 0, 0));
         if (driverVariable)
             env.insert("GALLIUM_DRIVER", "llvmpipe");
+        // In a sanitized run: Mesa's DRI2 path leaves a block to the process's end in a
+        // module it has unloaded by then, which no suppression can name. Our code is
+        // leak-checked in the other rows.
+        if (dummy && env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
         ZorvelProcess zorvel(env, ZORVEL_EXE, {"/s"});
         QVERIFY(zorvel.started());
         FieldOracle::Match match;
